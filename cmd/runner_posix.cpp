@@ -1,0 +1,208 @@
+// POSIX side of the runner: search along PATH, posix_spawn, one pipe for both output streams.
+#include "cmd/runner.h"
+
+#include "cli/system.h"
+
+#include <atomic>
+#include <cerrno>
+#include <csignal>
+#include <cstring>
+#include <fcntl.h>
+#include <spawn.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+extern char** environ;
+
+namespace zarn {
+namespace {
+
+// The running child and the first interrupt seen, for the signal handler.
+volatile sig_atomic_t childPid = 0;
+volatile sig_atomic_t interruptSignal = 0;
+
+std::string signalName(int sig) {
+    // strsignal in the C locale, with a lower-case first letter: "killed", "interrupt".
+    std::string name = strsignal(sig);
+    if (!name.empty() && name[0] >= 'A' && name[0] <= 'Z')
+        name[0] = static_cast<char>(name[0] - 'A' + 'a');
+    return name;
+}
+
+bool isExecutableFile(const std::string& path) {
+    struct stat st;
+    return ::stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode) && (st.st_mode & 0111) != 0;
+}
+
+class SpawnSetup {
+public:
+    SpawnSetup() {
+        posix_spawn_file_actions_init(&actions);
+        posix_spawnattr_init(&attr);
+    }
+    ~SpawnSetup() {
+        posix_spawn_file_actions_destroy(&actions);
+        posix_spawnattr_destroy(&attr);
+    }
+    SpawnSetup(const SpawnSetup&) = delete;
+    SpawnSetup& operator=(const SpawnSetup&) = delete;
+
+    posix_spawn_file_actions_t actions;
+    posix_spawnattr_t attr;
+};
+
+class Fd {
+public:
+    explicit Fd(int fd = -1) : fd_(fd) {}
+    ~Fd() { reset(); }
+    Fd(const Fd&) = delete;
+    Fd& operator=(const Fd&) = delete;
+    int get() const { return fd_; }
+    void reset() {
+        if (fd_ >= 0)
+            ::close(fd_);
+        fd_ = -1;
+    }
+
+private:
+    int fd_;
+};
+
+} // namespace
+
+namespace platform {
+
+Found findExecutable(const std::string& name) {
+    const std::string quoted = "exec: \"" + name + "\": ";
+    if (name.find('/') != std::string::npos) {
+        if (isExecutableFile(name))
+            return {name, ""};
+        return {"", quoted + std::strerror(errno)};
+    }
+    const std::string path = cli::getEnv("PATH").value_or("");
+    std::size_t start = 0;
+    while (!path.empty() && start <= path.size()) {
+        std::size_t end = path.find(':', start);
+        if (end == std::string::npos)
+            end = path.size();
+        // An empty entry names the current directory.
+        std::string candidate =
+            (end > start ? path.substr(start, end - start) : std::string(".")) + "/" + name;
+        if (isExecutableFile(candidate)) {
+            // A program found through a relative entry depends on where zarn was started.
+            if (candidate[0] != '/')
+                return {"", quoted + "cannot run executable found relative to current directory"};
+            return {candidate, ""};
+        }
+        start = end + 1;
+    }
+    return {"", quoted + "executable file not found in $PATH"};
+}
+
+std::optional<std::string> runChild(const ChildCommand& command, Capture& out) {
+    int fds[2];
+    if (::pipe2(fds, O_CLOEXEC) != 0)
+        return "pipe: " + std::string(std::strerror(errno));
+    Fd readEnd(fds[0]), writeEnd(fds[1]);
+
+    SpawnSetup setup;
+    // Standard input from the null device; both output streams into the pipe; nothing else
+    // of zarn's open files.
+    posix_spawn_file_actions_addopen(&setup.actions, STDIN_FILENO, "/dev/null", O_RDONLY, 0);
+    posix_spawn_file_actions_adddup2(&setup.actions, writeEnd.get(), STDOUT_FILENO);
+    posix_spawn_file_actions_adddup2(&setup.actions, writeEnd.get(), STDERR_FILENO);
+    posix_spawn_file_actions_addclosefrom_np(&setup.actions, 3);
+    // zarn ignores SIGPIPE and may catch interrupts; the child starts from the defaults.
+    sigset_t all, none;
+    sigfillset(&all);
+    sigemptyset(&none);
+    posix_spawnattr_setsigdefault(&setup.attr, &all);
+    posix_spawnattr_setsigmask(&setup.attr, &none);
+    posix_spawnattr_setflags(&setup.attr, POSIX_SPAWN_SETSIGDEF | POSIX_SPAWN_SETSIGMASK);
+
+    std::vector<char*> argv;
+    argv.reserve(command.args.size() + 2);
+    argv.push_back(const_cast<char*>(command.name.c_str()));
+    for (const std::string& arg : command.args)
+        argv.push_back(const_cast<char*>(arg.c_str()));
+    argv.push_back(nullptr);
+
+    pid_t pid = 0;
+    int rc = ::posix_spawn(&pid, command.path.c_str(), &setup.actions, &setup.attr, argv.data(),
+                           environ);
+    if (rc != 0)
+        return "fork/exec " + command.path + ": " + std::strerror(rc);
+    childPid = pid;
+    writeEnd.reset();
+
+    std::optional<std::string> readError;
+    for (;;) {
+        std::span<char> room = out.spare();
+        ssize_t n = ::read(readEnd.get(), room.data(), room.size());
+        if (n > 0) {
+            out.commit(static_cast<std::size_t>(n));
+        } else if (n == 0) {
+            break;
+        } else if (errno != EINTR) {
+            readError = "read: " + std::string(std::strerror(errno));
+            break;
+        }
+    }
+
+    int status = 0;
+    while (::waitpid(pid, &status, 0) < 0 && errno == EINTR) {
+    }
+    childPid = 0;
+
+    if (WIFSIGNALED(status)) {
+        std::string text = "signal: " + signalName(WTERMSIG(status));
+        if (WCOREDUMP(status))
+            text += " (core dumped)";
+        return text;
+    }
+    if (WIFEXITED(status) && WEXITSTATUS(status) != 0)
+        return exitStatusText(static_cast<std::uint32_t>(WEXITSTATUS(status)));
+    return readError;
+}
+
+} // namespace platform
+
+namespace {
+
+constexpr int interruptSignals[] = {SIGINT, SIGTERM, SIGHUP};
+
+void onInterrupt(int sig, siginfo_t* info, void*) {
+    if (interruptSignal == 0)
+        interruptSignal = sig;
+    // A terminal sends its interrupt to the whole foreground group, the child included; a
+    // request sent by a process to zarn alone is passed on to the child.
+    const pid_t child = childPid;
+    if (child > 0 && info != nullptr && info->si_code <= 0)
+        ::kill(child, sig);
+}
+
+} // namespace
+
+struct InterruptScope::Saved {
+    struct sigaction old[std::size(interruptSignals)];
+};
+
+InterruptScope::InterruptScope() : saved_(std::make_unique<Saved>()) {
+    interruptSignal = 0;
+    struct sigaction sa {};
+    sa.sa_sigaction = onInterrupt;
+    sa.sa_flags = SA_SIGINFO;
+    sigemptyset(&sa.sa_mask);
+    for (std::size_t i = 0; i < std::size(interruptSignals); ++i)
+        ::sigaction(interruptSignals[i], &sa, &saved_->old[i]);
+}
+
+InterruptScope::~InterruptScope() {
+    for (std::size_t i = 0; i < std::size(interruptSignals); ++i)
+        ::sigaction(interruptSignals[i], &saved_->old[i], nullptr);
+}
+
+bool InterruptScope::interrupted() const { return interruptSignal != 0; }
+
+} // namespace zarn
