@@ -8,7 +8,7 @@
 #include <csignal>
 #include <cstring>
 #include <fcntl.h>
-#include <spawn.h>
+#include <sys/syscall.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -35,23 +35,6 @@ bool isExecutableFile(const std::string& path) {
     return ::stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode) && (st.st_mode & 0111) != 0;
 }
 
-class SpawnSetup {
-public:
-    SpawnSetup() {
-        posix_spawn_file_actions_init(&actions);
-        posix_spawnattr_init(&attr);
-    }
-    ~SpawnSetup() {
-        posix_spawn_file_actions_destroy(&actions);
-        posix_spawnattr_destroy(&attr);
-    }
-    SpawnSetup(const SpawnSetup&) = delete;
-    SpawnSetup& operator=(const SpawnSetup&) = delete;
-
-    posix_spawn_file_actions_t actions;
-    posix_spawnattr_t attr;
-};
-
 class Fd {
 public:
     explicit Fd(int fd = -1) : fd_(fd) {}
@@ -68,6 +51,42 @@ public:
 private:
     int fd_;
 };
+
+// In the forked child: the child starts with default dispositions for every signal (the C
+// library's own internal ones included, which its sigaction refuses to touch), an empty signal
+// mask, standard input from the null device, both output streams on the pipe, and no other
+// open file of zarn's. Only system calls here.
+[[noreturn]] void startChild(const char* path, char* const argv[], int output, int report) {
+    struct KernelSigaction {
+        void (*handler)(int);
+        unsigned long flags;
+        void (*restorer)();
+        unsigned long mask;
+    } dfl{SIG_DFL, 0, nullptr, 0};
+    for (int sig = 1; sig <= 64; ++sig)
+        ::syscall(SYS_rt_sigaction, sig, &dfl, nullptr, sizeof dfl.mask);
+    unsigned long none = 0;
+    ::syscall(SYS_rt_sigprocmask, SIG_SETMASK, &none, nullptr, sizeof none);
+
+    // Keep the report pipe at 3 so that everything above it can go.
+    if (output == 3)
+        output = ::fcntl(output, F_DUPFD, 4);
+    if (report != 3) {
+        ::dup3(report, 3, O_CLOEXEC);
+        report = 3;
+    }
+    const int null = ::open("/dev/null", O_RDONLY);
+    if (null < 0 || ::dup2(null, 0) < 0 || ::dup2(output, 1) < 0 || ::dup2(output, 2) < 0) {
+        const int err = errno;
+        (void)!::write(report, &err, sizeof err);
+        ::_exit(127);
+    }
+    ::closefrom(4);
+    ::execve(path, argv, environ);
+    const int err = errno;
+    (void)!::write(report, &err, sizeof err);
+    ::_exit(127);
+}
 
 } // namespace
 
@@ -106,21 +125,12 @@ std::optional<std::string> runChild(const ChildCommand& command, Capture& out) {
         return "pipe: " + std::string(std::strerror(errno));
     Fd readEnd(fds[0]), writeEnd(fds[1]);
 
-    SpawnSetup setup;
-    // Standard input from the null device; both output streams into the pipe; nothing else
-    // of zarn's open files.
-    posix_spawn_file_actions_addopen(&setup.actions, STDIN_FILENO, "/dev/null", O_RDONLY, 0);
-    posix_spawn_file_actions_adddup2(&setup.actions, writeEnd.get(), STDOUT_FILENO);
-    posix_spawn_file_actions_adddup2(&setup.actions, writeEnd.get(), STDERR_FILENO);
-    posix_spawn_file_actions_addclosefrom_np(&setup.actions, 3);
-    // zarn ignores SIGPIPE and may catch interrupts; the child starts from the defaults.
-    sigset_t all, none;
-    sigfillset(&all);
-    sigemptyset(&none);
-    posix_spawnattr_setsigdefault(&setup.attr, &all);
-    posix_spawnattr_setsigmask(&setup.attr, &none);
-    posix_spawnattr_setflags(&setup.attr, POSIX_SPAWN_SETSIGDEF | POSIX_SPAWN_SETSIGMASK);
+    int reportFds[2];
+    if (::pipe2(reportFds, O_CLOEXEC) != 0)
+        return "pipe: " + std::string(std::strerror(errno));
+    Fd reportRead(reportFds[0]), reportWrite(reportFds[1]);
 
+    // Everything the child needs is made before the fork: after it, only system calls.
     std::vector<char*> argv;
     argv.reserve(command.args.size() + 2);
     argv.push_back(const_cast<char*>(command.name.c_str()));
@@ -128,13 +138,28 @@ std::optional<std::string> runChild(const ChildCommand& command, Capture& out) {
         argv.push_back(const_cast<char*>(arg.c_str()));
     argv.push_back(nullptr);
 
-    pid_t pid = 0;
-    int rc = ::posix_spawn(&pid, command.path.c_str(), &setup.actions, &setup.attr, argv.data(),
-                           environ);
-    if (rc != 0)
-        return "fork/exec " + command.path + ": " + std::strerror(rc);
+    const pid_t pid = ::fork();
+    if (pid < 0)
+        return "fork/exec " + command.path + ": " + std::strerror(errno);
+    if (pid == 0)
+        startChild(command.path.c_str(), argv.data(), writeEnd.get(), reportWrite.get());
+
     childPid = pid;
     writeEnd.reset();
+    reportWrite.reset();
+
+    // The report pipe closes on a successful exec; otherwise it carries exec's errno.
+    int execErrno = 0;
+    ssize_t got;
+    while ((got = ::read(reportRead.get(), &execErrno, sizeof execErrno)) < 0 && errno == EINTR) {
+    }
+    if (got == static_cast<ssize_t>(sizeof execErrno)) {
+        int status = 0;
+        while (::waitpid(pid, &status, 0) < 0 && errno == EINTR) {
+        }
+        childPid = 0;
+        return "fork/exec " + command.path + ": " + std::strerror(execErrno);
+    }
 
     std::optional<std::string> readError;
     for (;;) {
