@@ -6,9 +6,15 @@ set(ZARN_INSTALLER_DIGEST "" CACHE STRING
     "SHA-256 of the accepted installer script (64 hex digits); empty refuses every script")
 
 function(zarn_check_settings url digest)
-  if(NOT url MATCHES "^https://" OR url MATCHES "/$" OR url STREQUAL "https://")
-    message(FATAL_ERROR "ZARN_SERVER_BASE_URL must start with \"https://\", name a host and "
-                        "not end with \"/\"; got \"${url}\"")
+  if(NOT url MATCHES "^https://" OR url MATCHES "/$")
+    message(FATAL_ERROR "ZARN_SERVER_BASE_URL must start with \"https://\" and not end with "
+                        "\"/\"; got \"${url}\"")
+  endif()
+  # The value is compiled into the program and pasted into addresses: a host name (and port)
+  # only, nothing that could read as more.
+  if(NOT url MATCHES "^https://[A-Za-z0-9]([A-Za-z0-9.-]*[A-Za-z0-9])?(:[0-9]+)?$")
+    message(FATAL_ERROR "ZARN_SERVER_BASE_URL must be \"https://\" followed by a host name "
+                        "(and an optional port); got \"${url}\"")
   endif()
   if(NOT digest STREQUAL "" AND NOT digest MATCHES "^[0-9A-Fa-f]+$")
     message(FATAL_ERROR "ZARN_INSTALLER_DIGEST must be empty or 64 hexadecimal digits; got \"${digest}\"")
