@@ -22,17 +22,21 @@ std::string describe(const ChildCommand& command) {
 }
 
 std::span<char> Capture::spare() {
-    // Chunks double from 64 KiB up to 4 MiB: few reads and allocations for a large output,
-    // and never more than one chunk of unused room.
-    constexpr std::size_t first = 64 * 1024, largest = 4 * 1024 * 1024;
+    // Chunks double from 64 KiB up to 64 MiB: few reads and allocations for a large output,
+    // nothing copied as it grows, and the unused room of the last chunk is never touched.
+    constexpr std::size_t first = 64 * 1024, largest = 64 * 1024 * 1024;
     if (chunks_.empty() || chunks_.back().used == chunks_.back().capacity) {
         const std::size_t capacity =
             chunks_.empty() ? first : std::min(chunks_.back().capacity * 2, largest);
-        chunks_.push_back({std::unique_ptr<char[]>(new char[capacity]), capacity, 0});
+        chunks_.push_back({std::unique_ptr<char[], Release>(platform::allocateChunk(capacity),
+                                                             Release{capacity}),
+                           capacity, 0});
     }
     Chunk& last = chunks_.back();
     return {last.data.get() + last.used, last.capacity - last.used};
 }
+
+void Capture::Release::operator()(char* p) const { platform::releaseChunk(p, capacity); }
 
 void Capture::commit(std::size_t n) {
     chunks_.back().used += n;

@@ -50,8 +50,12 @@ public:
     std::string str() const;
 
 private:
+    struct Release {
+        std::size_t capacity;
+        void operator()(char* p) const;
+    };
     struct Chunk {
-        std::unique_ptr<char[]> data;
+        std::unique_ptr<char[], Release> data;
         std::size_t capacity = 0;
         std::size_t used = 0;
     };
@@ -100,6 +104,12 @@ struct Found {
 
 // The executable for name along the search path, or the search's error text.
 Found findExecutable(const std::string& name);
+
+// Memory for a capture chunk, uninitialised; large chunks are asked for in a form that the
+// system can back with large pages, since faulting in a big output page by page costs more
+// than reading it.
+char* allocateChunk(std::size_t size);
+void releaseChunk(char* p, std::size_t size);
 
 // Starts the child and captures its output into out; returns the failure's text.
 std::optional<std::string> runChild(const ChildCommand& command, Capture& out);

@@ -6,9 +6,12 @@
 #include <atomic>
 #include <cerrno>
 #include <csignal>
+#include <cstdint>
 #include <cstring>
+#include <new>
 #include <fcntl.h>
 #include <sys/syscall.h>
+#include <sys/mman.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -91,6 +94,32 @@ private:
 } // namespace
 
 namespace platform {
+
+char* allocateChunk(std::size_t size) {
+    constexpr std::size_t hugePage = 2 * 1024 * 1024;
+    if (size < hugePage)
+        return new char[size];
+    // Map one large page more than asked and trim, so the chunk starts on a large-page boundary.
+    void* raw = ::mmap(nullptr, size + hugePage, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS,
+                       -1, 0);
+    if (raw == MAP_FAILED)
+        throw std::bad_alloc();
+    const auto start = reinterpret_cast<std::uintptr_t>(raw);
+    const std::uintptr_t aligned = (start + hugePage - 1) & ~(hugePage - 1);
+    if (aligned > start)
+        ::munmap(raw, aligned - start);
+    if (const std::size_t tail = start + size + hugePage - (aligned + size))
+        ::munmap(reinterpret_cast<void*>(aligned + size), tail);
+    ::madvise(reinterpret_cast<void*>(aligned), size, MADV_HUGEPAGE);
+    return reinterpret_cast<char*>(aligned);
+}
+
+void releaseChunk(char* p, std::size_t size) {
+    if (size < 2 * 1024 * 1024)
+        delete[] p;
+    else
+        ::munmap(p, size);
+}
 
 Found findExecutable(const std::string& name) {
     const std::string quoted = "exec: \"" + name + "\": ";
