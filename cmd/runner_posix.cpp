@@ -153,6 +153,9 @@ std::optional<std::string> runChild(const ChildCommand& command, Capture& out) {
     if (::pipe2(fds, O_CLOEXEC) != 0)
         return "pipe: " + std::string(std::strerror(errno));
     Fd readEnd(fds[0]), writeEnd(fds[1]);
+    // A larger pipe lets a chatty child write more between reads: fewer switches between the two.
+    // The system may refuse; the default size works too.
+    ::fcntl(readEnd.get(), F_SETPIPE_SZ, 1024 * 1024);
 
     int reportFds[2];
     if (::pipe2(reportFds, O_CLOEXEC) != 0)
