@@ -1,0 +1,245 @@
+#!/bin/bash
+# Drives a completion script in its real shell, as a Tab press would, over the cases in
+# cases.txt, and compares what the shell offers with expected/SHELL.txt.
+#
+#   run.sh bash|zsh|fish|powershell standin|real PRINTER ZARN
+#
+# standin: zarn is the stand-in program, which answers with each case's canned reply and logs
+#          the words it was given; PRINTER prints the scripts for it.
+# real:    zarn is the real program ZARN, for the cases marked "real".
+# The scripts are loaded with the commands that `zarn completion SHELL --help` gives.
+# Exits 77 (skipped) when the shell, or the real zarn's completion commands, are missing.
+# ZARN_SHELLS_UPDATE=1 rewrites the expected file from a stand-in run, for review.
+set -euo pipefail
+
+shell=$1 program=$2 printer=$3 zarn=$4
+here=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
+
+skip() {
+    echo "SKIPPED: $*"
+    exit 77
+}
+
+shell_path=""
+case $shell in
+bash)
+    shell_path=$(command -v bash)
+    [[ -f /usr/share/bash-completion/bash_completion ]] || skip "the bash-completion package is missing"
+    ;;
+zsh)
+    shell_path=$(command -v zsh) || skip "zsh is missing"
+    command -v tmux >/dev/null || skip "tmux is missing"
+    ;;
+fish)
+    shell_path=$(command -v fish) || skip "fish is missing"
+    ;;
+powershell)
+    shell_path=$(command -v pwsh || echo "$HOME/.dotnet/tools/pwsh")
+    [[ -x $shell_path ]] || skip "PowerShell is missing"
+    ;;
+*)
+    echo "unknown shell $shell" >&2
+    exit 2
+    ;;
+esac
+
+tmp=$(mktemp -d)
+tmux_socket=$tmp/tmux.sock
+cleanup() {
+    if [[ -S $tmux_socket ]]; then
+        tmux -S "$tmux_socket" kill-server 2>/dev/null || :
+    fi
+    rm -rf "$tmp"
+}
+trap cleanup EXIT
+
+# The program, first on a fixed search path.
+mkdir -p "$tmp/bin" "$tmp/home" "$tmp/work/dir1" "$tmp/work/dir2/inner"
+if [[ $program == standin ]]; then
+    cp "$here/standin/zarn" "$tmp/bin/zarn"
+    chmod +x "$tmp/bin/zarn"
+else
+    header=$("$zarn" completion bash 2>/dev/null | head -n 1) || :
+    [[ $header == "# bash completion V2 for zarn "* ]] ||
+        skip "the real zarn does not print completion scripts yet"
+    ln -s "$zarn" "$tmp/bin/zarn"
+fi
+# File names for the file-name fallbacks.
+touch "$tmp/work/a.json" "$tmp/work/b.yaml" "$tmp/work/c.txt"
+
+# The pinned environment of every shell: nothing else comes through.
+run_env=(
+    env -i
+    HOME="$tmp/home"
+    PATH="$tmp/bin:/usr/local/bin:/usr/bin:/bin"
+    LC_ALL=C.UTF-8
+    TERM=xterm
+    COLUMNS=80
+    BASH_COMP_DEBUG_FILE="$tmp/debug.log"
+    ZARN_STANDIN_REPLIES="$here/replies"
+    ZARN_STANDIN_LOG="$tmp/requests.log"
+    ZARN_STANDIN_CURRENT="$tmp/current"
+    ZARN_STANDIN_PRINTER="$printer"
+    ZARN_TEST_WORK="$tmp/work"
+)
+if [[ $shell == powershell ]]; then
+    # PowerShell as a .NET tool finds its runtime through these.
+    run_env+=(DOTNET_ROOT="${DOTNET_ROOT:-$(dirname "$(readlink -f "$(command -v dotnet)")")}"
+        DOTNET_CLI_TELEMETRY_OPTOUT=1 POWERSHELL_TELEMETRY_OPTOUT=1 POWERSHELL_UPDATECHECK=Off)
+fi
+
+# The cases of this run, grouped by the way the script is loaded, as "name TAB reply TAB line".
+declare -A requests=()
+order=()
+for mode in desc nodesc installed; do
+    : >"$tmp/cases-$mode"
+done
+while IFS='|' read -r name reply mode real request line; do
+    [[ -z $name || $name == \#* ]] && continue
+    [[ $program == real && $real != real ]] && continue
+    # bash and PowerShell have no file they load on demand: their installed script is loaded
+    # like any other.
+    if [[ $mode == installed && ($shell == bash || $shell == powershell) ]]; then
+        mode=desc
+    fi
+    printf '%s\t%s\t%s\n' "$name" "$reply" "$line" >>"$tmp/cases-$mode"
+    requests[$name]=$request
+    order+=("$name")
+done <"$here/cases.txt"
+
+# zsh in a terminal: tmux types each case and reads the screen.
+# The screen without trailing blanks and empty lines, and where the cursor is.
+screen() {
+    local text line lines=() cursor
+    text=$(tmux -S "$tmux_socket" capture-pane -p -t t \; display -p -t t '[cursor at column #{cursor_x} of line #{cursor_y}]')
+    cursor=${text##*$'\n'}
+    while IFS= read -r line; do
+        line=${line%"${line##*[![:space:]]}"}
+        lines+=("$line")
+    done <<<"${text%$'\n'*}"
+    while ((${#lines[@]})) && [[ -z ${lines[-1]} ]]; do
+        unset 'lines[-1]'
+    done
+    printf '%s\n' "${lines[@]}" "$cursor"
+}
+wait_for_screen() {
+    local want=$1 i
+    for ((i = 0; i < 100; i++)); do
+        [[ $(screen) == "$want" ]] && return 0
+        sleep 0.05
+    done
+    echo "the terminal never showed: $want" >&2
+    screen >&2
+    return 1
+}
+run_zsh() {
+    local mode=$1 zdot=$tmp/zdot-$1 name reply line before i previous current
+    mkdir -p "$zdot" "$tmp/zfuncs-$mode"
+    {
+        echo 'PROMPT="%% "'
+        echo "fpath=($tmp/zfuncs-$mode \$fpath)"
+        case $mode in
+        installed) echo 'zarn completion zsh > "${fpath[1]}/_zarn"' ;;
+        esac
+        echo 'autoload -U compinit; compinit -u -D'
+        case $mode in
+        desc) echo 'source <(zarn completion zsh)' ;;
+        nodesc) echo 'source <(zarn completion zsh --no-descriptions)' ;;
+        esac
+        echo "cd $tmp/work"
+    } >"$zdot/.zshrc"
+    tmux -S "$tmux_socket" -f /dev/null new-session -d -s t -x 100 -y 30 \
+        "cd $tmp/work && exec ${run_env[*]} ZDOTDIR=$zdot $shell_path -i"
+    wait_for_screen $'%\n[cursor at column 2 of line 0]'
+    while IFS=$'\t' read -r name reply line; do
+        echo "$name $reply" >"$tmp/current"
+        before=$(grep -c '^directive: ' "$tmp/debug.log" 2>/dev/null || :)
+        tmux -S "$tmux_socket" send-keys -t t -l "$line"
+        tmux -S "$tmux_socket" send-keys -t t Tab
+        # The script traces the directive once the reply is in; then the screen settles.
+        for ((i = 0; i < 100; i++)); do
+            (($(grep -c '^directive: ' "$tmp/debug.log" 2>/dev/null || :) > ${before:-0})) && break
+            sleep 0.05
+        done
+        previous=""
+        for ((i = 0; i < 100; i++)); do
+            sleep 0.05
+            current=$(screen)
+            [[ $current == "$previous" ]] && break
+            previous=$current
+        done
+        echo "### $name"
+        printf '%s\n' "$current"
+        tmux -S "$tmux_socket" send-keys -t t C-c
+        tmux -S "$tmux_socket" send-keys -t t C-l
+        wait_for_screen $'%\n[cursor at column 2 of line 0]'
+    done <"$tmp/cases-$mode"
+    tmux -S "$tmux_socket" kill-server
+}
+
+run_mode() {
+    local mode=$1
+    [[ -s $tmp/cases-$mode ]] || return 0
+    case $shell in
+    bash)
+        (cd "$tmp/work" && "${run_env[@]}" "$shell_path" --noprofile --norc "$here/drivers/bash.bash" "$tmp/cases-$mode" "$mode")
+        ;;
+    zsh)
+        run_zsh "$mode"
+        ;;
+    fish)
+        (cd "$tmp/work" && "${run_env[@]}" "$shell_path" "$here/drivers/fish.fish" "$tmp/cases-$mode" "$mode")
+        ;;
+    powershell)
+        (cd "$tmp/work" && "${run_env[@]}" "$shell_path" -NoProfile -NonInteractive -File "$here/drivers/powershell.ps1" "$tmp/cases-$mode" "$mode")
+        ;;
+    esac
+}
+
+for mode in desc installed nodesc; do
+    run_mode "$mode"
+done | sed "s#$tmp#<tmp>#g" >"$tmp/actual"
+
+failed=0
+
+# Only the cases of this run, from the expected file.
+awk -v names=" ${order[*]} " '
+    /^### / { keep = index(names, " " $2 " ") > 0 }
+    keep' "$here/expected/$shell.txt" >"$tmp/expected" 2>/dev/null || :
+if [[ $program == standin && ${ZARN_SHELLS_UPDATE-} == 1 ]]; then
+    cp "$tmp/actual" "$here/expected/$shell.txt"
+    echo "updated expected/$shell.txt"
+elif ! diff -u "$tmp/expected" "$tmp/actual"; then
+    echo "FAILED: what $shell offers differs from expected/$shell.txt" >&2
+    failed=1
+fi
+
+# The words each script passed, as the stand-in saw them.
+if [[ $program == standin ]]; then
+    want_help=unset
+    [[ $shell == fish || $shell == powershell ]] && want_help=0
+    for name in "${order[@]}"; do
+        want="$name: ${requests[$name]} | ZARN_ACTIVE_HELP=$want_help"
+        got=$(awk -v case="$name:" '$1 == case' "$tmp/requests.log")
+        if [[ -z $got ]] || grep -vxF -- "$want" <<<"$got" >&2; then
+            echo "FAILED: case $name: the request was not: $want" >&2
+            failed=1
+        fi
+        # fish evaluates several entries per completion, but runs the program once.
+        if [[ $shell == fish && $(wc -l <<<"$got") != 1 ]]; then
+            echo "FAILED: case $name: fish ran more than one request" >&2
+            failed=1
+        fi
+    done
+fi
+
+# Every script traces its steps to BASH_COMP_DEBUG_FILE.
+if ! grep -q '^request: zarn __complete' "$tmp/debug.log" 2>/dev/null; then
+    echo "FAILED: no request traced in BASH_COMP_DEBUG_FILE" >&2
+    failed=1
+fi
+
+if ((failed)); then
+    exit 1
+fi
+echo "all ${#order[@]} cases as expected"
