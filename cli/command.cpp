@@ -88,7 +88,9 @@ bool startsWith(std::string_view text, std::string_view prefix) {
     return text.substr(0, prefix.size()) == prefix;
 }
 
-bool contains(std::string_view text, char c) { return text.find(c) != std::string_view::npos; }
+bool contains(std::string_view text, char c) {
+    return text.find(c) != std::string_view::npos;
+}
 
 // Whether a flag word is taken, during the search, as a flag followed by its value: a long form
 // or a two-character short form without "=", naming no flag that can stand alone.
@@ -107,7 +109,8 @@ bool takesNextWord(const FlagSet& flags, std::string_view word) {
 }
 
 // The first word that may name a subcommand: not a flag, not a flag's value, not after "--".
-std::optional<std::string> firstCandidate(const FlagSet& flags, std::span<const std::string> words) {
+std::optional<std::string> firstCandidate(const FlagSet& flags,
+                                          std::span<const std::string> words) {
     for (std::size_t i = 0; i < words.size();) {
         const std::string& word = words[i++];
         if (word == "--")
@@ -185,7 +188,8 @@ std::size_t editDistance(std::string_view a, std::string_view b) {
         row[0] = i;
         for (std::size_t j = 1; j <= b.size(); ++j) {
             const std::size_t above = row[j];
-            row[j] = std::min({above + 1, row[j - 1] + 1, diagonal + (a[i - 1] == b[j - 1] ? 0 : 1)});
+            row[j] =
+                std::min({above + 1, row[j - 1] + 1, diagonal + (a[i - 1] == b[j - 1] ? 0 : 1)});
             diagonal = above;
         }
     }

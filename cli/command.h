@@ -62,11 +62,11 @@ struct CommandRecord {
     std::string shortDescription = {};
     std::string longDescription = {};
     std::vector<std::string> aliases = {};
-    Action action = {}; // none: choosing the command prints its help
+    Action action = {};               // none: choosing the command prints its help
     ArgumentValidator validator = {}; // none: the default rules of the command search apply
     ArgumentCompleter completer = {};
-    bool hidden = false;            // left out of lists, suggestions and completions
-    bool flagsOutOfUseLine = false; // no " [flags]" after the use line
+    bool hidden = false;              // left out of lists, suggestions and completions
+    bool flagsOutOfUseLine = false;   // no " [flags]" after the use line
     bool flagParsingDisabled = false; // every word, flags included, reaches the action
     // The action's output is read by a machine (a completion reply, a script): when the action
     // runs, the run's preamble is not printed. Help and errors of the command still get it.
@@ -122,7 +122,7 @@ private:
 };
 
 struct SearchResult {
-    Command* command = nullptr; // where the search stopped, also on error
+    Command* command = nullptr;     // where the search stopped, also on error
     std::vector<std::string> words; // the words left for it
     std::string calledAs;           // the word that selected it ("" for the root)
     Error error;

@@ -204,9 +204,9 @@ std::string directiveName(unsigned directive) {
     if (directive >= 64)
         return "ERROR: unexpected ShellCompDirective value: " + std::to_string(directive);
     static constexpr std::string_view names[] = {
-        "ShellCompDirectiveError",         "ShellCompDirectiveNoSpace",
-        "ShellCompDirectiveNoFileComp",    "ShellCompDirectiveFilterFileExt",
-        "ShellCompDirectiveFilterDirs",    "ShellCompDirectiveKeepOrder",
+        "ShellCompDirectiveError",      "ShellCompDirectiveNoSpace",
+        "ShellCompDirectiveNoFileComp", "ShellCompDirectiveFilterFileExt",
+        "ShellCompDirectiveFilterDirs", "ShellCompDirectiveKeepOrder",
     };
     std::string out;
     for (unsigned bit = 0; bit < 6; ++bit) {
@@ -259,13 +259,12 @@ void ensureCompletionCommand(Command& root) {
             .use = std::string(script.name),
             .shortDescription = cat({"Generate the autocompletion script for ", script.name}),
             .longDescription = withName(script.longDescription, rootName),
-            .action =
-                [shell](const Call& call) -> ActionResult {
-                    const Flag* off = call.command.flags().lookup("no-descriptions");
-                    const std::string text = completionScript(
-                        shell, call.command.root().name(), !(off && off->isTrue()));
-                    return {call.output.write(Stream::out, text)};
-                },
+            .action = [shell](const Call& call) -> ActionResult {
+                const Flag* off = call.command.flags().lookup("no-descriptions");
+                const std::string text =
+                    completionScript(shell, call.command.root().name(), !(off && off->isTrue()));
+                return {call.output.write(Stream::out, text)};
+            },
             .validator = noArguments,
             .completer = noFileCompletions,
             .flagsOutOfUseLine = shell == Shell::bash,
@@ -313,15 +312,16 @@ CompletionAnswer answerCompletion(Command& root, std::span<const std::string> wo
         if (flagName.empty() && !rest.empty()) {
             const std::string& previous = rest.back();
             if (looksLikeFlag(previous) && previous.find('=') == std::string::npos) {
-                flagName = startsWith(previous, "--") ? previous.substr(2) : previous.substr(previous.size() - 1);
+                flagName = startsWith(previous, "--") ? previous.substr(2)
+                                                      : previous.substr(previous.size() - 1);
                 setAside = true;
             }
         }
         if (!flagName.empty()) {
             const Flag* flag = findFlag(command, flagName);
             if (!flag) {
-                unknownFlag = cat({"Subcommand '", command.name(), "' does not support flag '",
-                                   flagName, "'"});
+                unknownFlag = cat(
+                    {"Subcommand '", command.name(), "' does not support flag '", flagName, "'"});
                 word = typed;
             } else if (withEqual || flag->noValueDefault.empty()) {
                 valueOfFlag = true;
@@ -337,8 +337,9 @@ CompletionAnswer answerCompletion(Command& root, std::span<const std::string> wo
     const std::size_t countWithEnd = parseFlags(command.flags(), withEnd).positional.size();
     ParseResult parsed = parseFlags(command.flags(), rest);
     if (parsed.error)
-        return {{}, cat({"Error while parsing flags from args ", plainWords(rest), ": ",
-                         *parsed.error})};
+        return {
+            {},
+            cat({"Error while parsing flags from args ", plainWords(rest), ": ", *parsed.error})};
     const bool flagsOpen = countWithEnd <= parsed.positional.size();
     if (unknownFlag && flagsOpen)
         return {{}, unknownFlag};

@@ -70,7 +70,8 @@ std::vector<const Flag*> FlagSet::sorted() const {
     out.reserve(flags.size());
     for (const auto& flag : flags)
         out.push_back(flag.get());
-    std::sort(out.begin(), out.end(), [](const Flag* a, const Flag* b) { return a->name < b->name; });
+    std::sort(out.begin(), out.end(),
+              [](const Flag* a, const Flag* b) { return a->name < b->name; });
     return out;
 }
 
@@ -78,7 +79,8 @@ namespace {
 
 Error setFlag(Flag& flag, std::string_view text) {
     if (Error err = flag.value->set(text))
-        return cat({"invalid argument ", quote(text), " for ", quote(flag.label()), " flag: ", *err});
+        return cat(
+            {"invalid argument ", quote(text), " for ", quote(flag.label()), " flag: ", *err});
     flag.changed = true;
     return std::nullopt;
 }

@@ -48,7 +48,7 @@ private:
 std::optional<bool> parseBool(std::string_view text);
 
 struct Flag {
-    std::string name;  // long name, matched exactly
+    std::string name;   // long name, matched exactly
     char shorthand = 0; // short name, or 0 for none
     std::string usage;
     std::string defaultText;

@@ -4,7 +4,9 @@ namespace cli {
 
 Io processIo() {
     return Io{
-        [](Stream stream, std::span<const std::string_view> pieces) { return write(stream, pieces); },
+        [](Stream stream, std::span<const std::string_view> pieces) {
+            return write(stream, pieces);
+        },
         [](const std::string& name) { return getEnv(name); },
         [](const std::string& path, std::string_view text) { return appendToFile(path, text); },
     };

@@ -11,8 +11,8 @@ ActionResult helpAction(const Call& call) {
     Command& root = call.command.root();
     const SearchResult found = findCommand(root, call.args);
     if (found.error) {
-        call.output.write(Stream::err,
-                          cat({"Unknown help topic ", quoteWords(call.args), "\n", usageText(root)}));
+        call.output.write(Stream::err, cat({"Unknown help topic ", quoteWords(call.args), "\n",
+                                            usageText(root)}));
         return {};
     }
     found.command->ensureHelpFlag();

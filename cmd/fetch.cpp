@@ -36,4 +36,16 @@ void fetch() {
     }
 }
 
+// The words after the command name are ignored.
+cli::Command fetchCmd({
+    .use = "fetch",
+    .shortDescription = "fetch all repository updates, utilising `git fetch`. `zarn fetch` also "
+                        "clones any new repositories you don't have on your system yet.",
+    .action =
+        [](const cli::Call&) {
+            fetch();
+            return cli::ActionResult{};
+        },
+});
+
 } // namespace zarn

@@ -45,4 +45,15 @@ void init() {
     clone();
 }
 
+// The words after the command name are ignored.
+cli::Command initCmd({
+    .use = "init",
+    .shortDescription = "initialise a complete development environment in ~/Projects/vesk/",
+    .action =
+        [](const cli::Call&) {
+            init();
+            return cli::ActionResult{};
+        },
+});
+
 } // namespace zarn

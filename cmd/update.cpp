@@ -75,4 +75,15 @@ void update() {
     cli::write(cli::Stream::out, "Success; updated zarn to latest jenkins build");
 }
 
+// The words after the command name are ignored.
+cli::Command updateCmd({
+    .use = "update",
+    .shortDescription = "Update `zarn` to current master commit.",
+    .action =
+        [](const cli::Call&) {
+            update();
+            return cli::ActionResult{};
+        },
+});
+
 } // namespace zarn
