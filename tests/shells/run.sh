@@ -122,18 +122,18 @@ screen() {
     done
     printf '%s\n' "${lines[@]}" "$cursor"
 }
-wait_for_screen() {
-    local want=$1 i
-    for ((i = 0; i < 100; i++)); do
-        [[ $(screen) == "$want" ]] && return 0
-        sleep 0.05
+wait_for_file() {
+    local i
+    for ((i = 0; i < 500; i++)); do
+        [[ -e $1 ]] && return 0
+        sleep 0.02
     done
-    echo "the terminal never showed: $want" >&2
+    echo "zsh never reported $1" >&2
     screen >&2
     return 1
 }
 run_zsh() {
-    local mode=$1 zdot=$tmp/zdot-$1 name reply line before i previous current
+    local mode=$1 zdot=$tmp/zdot-$1 name reply line i previous current
     mkdir -p "$zdot" "$tmp/zfuncs-$mode"
     {
         echo 'PROMPT="%% "'
@@ -141,38 +141,41 @@ run_zsh() {
         case $mode in
         installed) echo 'zarn completion zsh > "${fpath[1]}/_zarn"' ;;
         esac
-        echo 'autoload -U compinit; compinit -u -D'
+        echo "autoload -U compinit; compinit -u -d $tmp/zcompdump"
         case $mode in
         desc) echo 'source <(zarn completion zsh)' ;;
         nodesc) echo 'source <(zarn completion zsh --no-descriptions)' ;;
         esac
-        echo "cd $tmp/work"
+        # Two keys for the test: each reports, through a file, that zsh has handled every key
+        # before it; the second also empties the line, the listing and the screen.
+        echo "__test_done() { : >| $tmp/zsh-done }"
+        echo "__test_clear() { BUFFER=''; zle -R -c; zle clear-screen; : >| $tmp/zsh-cleared }"
+        echo "zle -N __test_done; zle -N __test_clear"
+        echo "bindkey '^Xd' __test_done; bindkey '^Xc' __test_clear"
     } >"$zdot/.zshrc"
     tmux -S "$tmux_socket" -f /dev/null new-session -d -s t -x 100 -y 30 \
         "cd $tmp/work && exec ${run_env[*]} ZDOTDIR=$zdot $shell_path -i"
-    wait_for_screen $'%\n[cursor at column 2 of line 0]'
+    rm -f "$tmp/zsh-cleared"
+    tmux -S "$tmux_socket" send-keys -t t C-x c
+    wait_for_file "$tmp/zsh-cleared"
     while IFS=$'\t' read -r name reply line; do
         echo "$name $reply" >"$tmp/current"
-        before=$(grep -c '^directive: ' "$tmp/debug.log" 2>/dev/null || :)
+        rm -f "$tmp/zsh-done" "$tmp/zsh-cleared"
         tmux -S "$tmux_socket" send-keys -t t -l "$line"
-        tmux -S "$tmux_socket" send-keys -t t Tab
-        # The script traces the directive once the reply is in; then the screen settles.
+        tmux -S "$tmux_socket" send-keys -t t Tab C-x d
+        wait_for_file "$tmp/zsh-done"
+        # tmux may still be drawing what zsh wrote last.
+        current=$(screen)
         for ((i = 0; i < 100; i++)); do
-            (($(grep -c '^directive: ' "$tmp/debug.log" 2>/dev/null || :) > ${before:-0})) && break
-            sleep 0.05
-        done
-        previous=""
-        for ((i = 0; i < 100; i++)); do
-            sleep 0.05
+            previous=$current
+            sleep 0.02
             current=$(screen)
             [[ $current == "$previous" ]] && break
-            previous=$current
         done
         echo "### $name"
         printf '%s\n' "$current"
-        tmux -S "$tmux_socket" send-keys -t t C-c
-        tmux -S "$tmux_socket" send-keys -t t C-l
-        wait_for_screen $'%\n[cursor at column 2 of line 0]'
+        tmux -S "$tmux_socket" send-keys -t t C-x c
+        wait_for_file "$tmp/zsh-cleared"
     done <"$tmp/cases-$mode"
     tmux -S "$tmux_socket" kill-server
 }
