@@ -16,6 +16,7 @@
 #include <stdexcept>
 #include <spawn.h>
 #include <sys/wait.h>
+#include <thread>
 #include <unistd.h>
 
 namespace zarn::test {
@@ -54,7 +55,9 @@ void writeFile(const std::string& path, const std::string& text) {
     out << text;
 }
 
-Result run(const Invocation& invocation) {
+namespace {
+
+Result start(const Invocation& invocation, const std::function<void(int pid)>* whileRunning) {
     std::optional<TempDir> ownHome;
     std::string home = invocation.home;
     if (home.empty()) {
@@ -96,8 +99,15 @@ Result run(const Invocation& invocation) {
     posix_spawn_file_actions_adddup2(&actions, errPipe[1], 2);
     posix_spawn_file_actions_addchdir_np(&actions,
                                          (invocation.cwd.empty() ? home : invocation.cwd).c_str());
+    posix_spawnattr_t attr;
+    posix_spawnattr_init(&attr);
+    if (whileRunning) {
+        posix_spawnattr_setflags(&attr, POSIX_SPAWN_SETPGROUP);
+        posix_spawnattr_setpgroup(&attr, 0);
+    }
     pid_t pid = 0;
-    const int rc = ::posix_spawn(&pid, program.c_str(), &actions, nullptr, argv.data(), envp.data());
+    const int rc = ::posix_spawn(&pid, program.c_str(), &actions, &attr, argv.data(), envp.data());
+    posix_spawnattr_destroy(&attr);
     posix_spawn_file_actions_destroy(&actions);
     ::close(outPipe[1]);
     ::close(errPipe[1]);
@@ -106,6 +116,10 @@ Result run(const Invocation& invocation) {
         ::close(errPipe[0]);
         throw std::runtime_error("cannot start " + program + ": " + std::strerror(rc));
     }
+
+    std::thread during;
+    if (whileRunning)
+        during = std::thread(*whileRunning, static_cast<int>(pid));
 
     Result result;
     pollfd fds[2] = {{outPipe[0], POLLIN, 0}, {errPipe[0], POLLIN, 0}};
@@ -134,8 +148,18 @@ Result run(const Invocation& invocation) {
     int status = 0;
     while (::waitpid(pid, &status, 0) < 0 && errno == EINTR) {
     }
+    if (during.joinable())
+        during.join();
     result.status = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
     return result;
+}
+
+} // namespace
+
+Result run(const Invocation& invocation) { return start(invocation, nullptr); }
+
+Result run(const Invocation& invocation, const std::function<void(int pid)>& whileRunning) {
+    return start(invocation, &whileRunning);
 }
 
 } // namespace zarn::test

@@ -2,6 +2,7 @@
 // the exit status. Every end-to-end test goes through here.
 #pragma once
 
+#include <functional>
 #include <string>
 #include <utility>
 #include <vector>
@@ -26,6 +27,12 @@ struct Invocation {
 // The pinned environment is HOME, LC_ALL=C, TZ=UTC and PATH=/usr/local/bin:/usr/bin:/bin;
 // nothing of the test runner's own environment leaks in.
 Result run(const Invocation& invocation);
+
+// As run(), with the program leading a process group of its own and whileRunning(pid) called
+// on a second thread while it runs, so that a test can signal the program alone (kill(pid)) or
+// its whole group, as a terminal's Ctrl-C does (kill(-pid)). Returns once the program has ended
+// and whileRunning has returned.
+Result run(const Invocation& invocation, const std::function<void(int pid)>& whileRunning);
 
 std::string zarnPath();
 
