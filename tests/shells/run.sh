@@ -128,12 +128,51 @@ wait_for_file() {
         [[ -e $1 ]] && return 0
         sleep 0.02
     done
-    echo "zsh never reported $1" >&2
+    echo "the shell never reported $1" >&2
     screen >&2
     return 1
 }
+
+# Types each case of a cases file into an interactive shell in tmux, presses Tab as often as the
+# case asks ("name TAB reply TAB line TAB presses"), and prints the screen. The shell's start-up
+# file binds two keys: ^Xd reports, by creating $tmp/term-done, that every key before it has
+# been handled; ^Xc empties the line and the screen, then reports through $tmp/term-cleared.
+run_terminal() {
+    local cases=$1 suffix=$2 name reply line presses i previous current
+    shift 2
+    tmux -S "$tmux_socket" -f /dev/null new-session -d -s t -x 100 -y 30 \
+        "cd $tmp/work && exec ${run_env[*]} $*"
+    rm -f "$tmp/term-cleared"
+    tmux -S "$tmux_socket" send-keys -t t C-x c
+    wait_for_file "$tmp/term-cleared"
+    while IFS=$'\t' read -r name reply line presses; do
+        # The stand-in logs these requests apart from the cases' own.
+        echo "$name${suffix:+-terminal} $reply" >"$tmp/current"
+        rm -f "$tmp/term-done" "$tmp/term-cleared"
+        tmux -S "$tmux_socket" send-keys -t t -l "$line"
+        for ((i = 0; i < ${presses:-1}; i++)); do
+            tmux -S "$tmux_socket" send-keys -t t Tab
+        done
+        tmux -S "$tmux_socket" send-keys -t t C-x d
+        wait_for_file "$tmp/term-done"
+        # tmux may still be drawing what the shell wrote last.
+        current=$(screen)
+        for ((i = 0; i < 100; i++)); do
+            previous=$current
+            sleep 0.02
+            current=$(screen)
+            [[ $current == "$previous" ]] && break
+        done
+        echo "### $name$suffix"
+        printf '%s\n' "$current"
+        tmux -S "$tmux_socket" send-keys -t t C-x c
+        wait_for_file "$tmp/term-cleared"
+    done <"$cases"
+    tmux -S "$tmux_socket" kill-server
+}
+
 run_zsh() {
-    local mode=$1 zdot=$tmp/zdot-$1 name reply line i previous current
+    local mode=$1 zdot=$tmp/zdot-$1
     mkdir -p "$zdot" "$tmp/zfuncs-$mode"
     {
         echo 'PROMPT="%% "'
@@ -146,38 +185,35 @@ run_zsh() {
         desc) echo 'source <(zarn completion zsh)' ;;
         nodesc) echo 'source <(zarn completion zsh --no-descriptions)' ;;
         esac
-        # Two keys for the test: each reports, through a file, that zsh has handled every key
-        # before it; the second also empties the line, the listing and the screen.
-        echo "__test_done() { : >| $tmp/zsh-done }"
-        echo "__test_clear() { BUFFER=''; zle -R -c; zle clear-screen; : >| $tmp/zsh-cleared }"
+        echo "__test_done() { : >| $tmp/term-done }"
+        echo "__test_clear() { BUFFER=''; zle -R -c; zle clear-screen; : >| $tmp/term-cleared }"
         echo "zle -N __test_done; zle -N __test_clear"
         echo "bindkey '^Xd' __test_done; bindkey '^Xc' __test_clear"
     } >"$zdot/.zshrc"
-    tmux -S "$tmux_socket" -f /dev/null new-session -d -s t -x 100 -y 30 \
-        "cd $tmp/work && exec ${run_env[*]} ZDOTDIR=$zdot $shell_path -i"
-    rm -f "$tmp/zsh-cleared"
-    tmux -S "$tmux_socket" send-keys -t t C-x c
-    wait_for_file "$tmp/zsh-cleared"
-    while IFS=$'\t' read -r name reply line; do
-        echo "$name $reply" >"$tmp/current"
-        rm -f "$tmp/zsh-done" "$tmp/zsh-cleared"
-        tmux -S "$tmux_socket" send-keys -t t -l "$line"
-        tmux -S "$tmux_socket" send-keys -t t Tab C-x d
-        wait_for_file "$tmp/zsh-done"
-        # tmux may still be drawing what zsh wrote last.
-        current=$(screen)
-        for ((i = 0; i < 100; i++)); do
-            previous=$current
-            sleep 0.02
-            current=$(screen)
-            [[ $current == "$previous" ]] && break
-        done
-        echo "### $name"
-        printf '%s\n' "$current"
-        tmux -S "$tmux_socket" send-keys -t t C-x c
-        wait_for_file "$tmp/zsh-cleared"
-    done <"$tmp/cases-$mode"
-    tmux -S "$tmux_socket" kill-server
+    run_terminal "$tmp/cases-$mode" "" "ZDOTDIR=$zdot $shell_path -i"
+}
+
+# A few cases in bash itself, with readline reading the keys, to show what the direct calls of
+# the driver leave to readline: the file-name fallback, the space after a word, the listing.
+# Tab is pressed again where bash lists only on the next press.
+bash_terminal_cases=(root:2 prefix:1 fetch:2 completion_bash:2 nospace:1 activehelp:2 flagvalue:3)
+run_bash_terminal() {
+    local entry name reply line
+    : >"$tmp/cases-terminal"
+    for entry in "${bash_terminal_cases[@]}"; do
+        name=${entry%:*}
+        IFS=$'\t' read -r name reply line < <(grep "^$name"$'\t' "$tmp/cases-desc") || continue
+        printf '%s\t%s\t%s\t%s\n' "$name" "$reply" "$line" "${entry##*:}" >>"$tmp/cases-terminal"
+    done
+    [[ -s $tmp/cases-terminal ]] || return 0
+    {
+        echo "PS1='\$ '"
+        echo '. /usr/share/bash-completion/bash_completion'
+        echo 'source <(zarn completion bash)'
+        echo "bind -x '\"\\C-xd\": : >| $tmp/term-done'"
+        echo "bind -x '\"\\C-xc\": READLINE_LINE=; printf \"\\e[H\\e[2J\"; : >| $tmp/term-cleared'"
+    } >"$tmp/bashrc"
+    run_terminal "$tmp/cases-terminal" " (terminal)" "$shell_path --noprofile --rcfile $tmp/bashrc -i"
 }
 
 run_mode() {
@@ -186,6 +222,9 @@ run_mode() {
     case $shell in
     bash)
         (cd "$tmp/work" && "${run_env[@]}" "$shell_path" --noprofile --norc "$here/drivers/bash.bash" "$tmp/cases-$mode" "$mode")
+        if [[ $mode == desc ]]; then
+            run_bash_terminal
+        fi
         ;;
     zsh)
         run_zsh "$mode"
