@@ -88,6 +88,24 @@ if [[ $shell == powershell ]]; then
         DOTNET_CLI_TELEMETRY_OPTOUT=1 POWERSHELL_TELEMETRY_OPTOUT=1 POWERSHELL_UPDATECHECK=Off)
 fi
 
+# The scripts pass their shell's own syntax check, and shellcheck where it applies; PowerShell's
+# parser checks its script in the driver.
+syntax_failed=0
+for flag in "" --no-descriptions; do
+    script=$tmp/script$flag
+    "${run_env[@]}" zarn completion "$shell" $flag >"$script"
+    case $shell in
+    bash)
+        bash -n "$script" || syntax_failed=1
+        if command -v shellcheck >/dev/null; then
+            shellcheck --shell=bash "$script" || syntax_failed=1
+        fi
+        ;;
+    zsh) zsh -n "$script" || syntax_failed=1 ;;
+    fish) fish --no-execute "$script" || syntax_failed=1 ;;
+    esac
+done
+
 # The cases of this run, grouped by the way the script is loaded, as "name TAB reply TAB line".
 declare -A requests=()
 order=()
@@ -242,7 +260,10 @@ for mode in desc installed nodesc; do
     run_mode "$mode"
 done | sed "s#$tmp#<tmp>#g" >"$tmp/actual"
 
-failed=0
+failed=$syntax_failed
+if ((syntax_failed)); then
+    echo "FAILED: the $shell script does not pass the syntax check" >&2
+fi
 
 # Only the cases of this run, from the expected file.
 awk -v names=" ${order[*]} " '
@@ -258,7 +279,7 @@ fi
 
 # The words each script passed, as the stand-in saw them.
 if [[ $program == standin ]]; then
-    want_help=unset
+    want_help="unset"
     [[ $shell == fish || $shell == powershell ]] && want_help=0
     for name in "${order[@]}"; do
         want="$name: ${requests[$name]} | ZARN_ACTIVE_HELP=$want_help"

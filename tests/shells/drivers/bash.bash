@@ -11,6 +11,7 @@ cases=$1 mode=$2
 
 # shellcheck source=/dev/null
 . /usr/share/bash-completion/bash_completion
+# shellcheck disable=SC1090 # the script under test
 case $mode in
 nodesc) source <(zarn completion bash --no-descriptions) ;;
 *) source <(zarn completion bash) ;;
@@ -43,7 +44,7 @@ split_line() {
         c=${line:i:1}
         case $c in
         [[:blank:]]) class=blank ;;
-        [=:]) class=break ;;
+        [=:]) class="break" ;;
         *) class=word ;;
         esac
         if [[ -n $word && $class != "$last" ]]; then

@@ -9,6 +9,17 @@ param($Cases, $Mode)
 $ErrorActionPreference = "Stop"
 $PSStyle.OutputRendering = "PlainText"
 
+# The script must parse without errors before it is loaded.
+$Flags = @()
+if ($Mode -eq "nodesc") {
+    $Flags = @("--no-descriptions")
+}
+$Errors = $null
+[void][System.Management.Automation.Language.Parser]::ParseInput((zarn completion powershell @Flags | Out-String), [ref]$null, [ref]$Errors)
+foreach ($ParseError in $Errors) {
+    "syntax error: $ParseError"
+}
+
 if ($Mode -eq "nodesc") {
     zarn completion powershell --no-descriptions | Out-String | Invoke-Expression
 } else {
