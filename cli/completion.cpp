@@ -20,15 +20,14 @@ bool startsWith(std::string_view text, std::string_view prefix) {
 
 // Replaces every "{name}" in text with the program's name.
 std::string withName(std::string_view text, std::string_view name) {
+    constexpr std::string_view placeholder = "{name}";
     std::string out;
-    for (std::size_t i = 0; i < text.size();) {
-        if (text.substr(i, 6) == "{name}") {
-            out += name;
-            i += 6;
-        } else {
-            out += text[i++];
-        }
+    out.reserve(text.size() + 4 * name.size());
+    for (std::size_t at; (at = text.find(placeholder)) != std::string_view::npos;) {
+        out.append(text.substr(0, at)).append(name);
+        text.remove_prefix(at + placeholder.size());
     }
+    out.append(text);
     return out;
 }
 
