@@ -1,13 +1,14 @@
 #include "cli/system.h"
 #include "cli/win32.h"
+#include "cli/windows_command_line.h"
 
+#include <algorithm>
 #include <cstdlib>
+#include <iterator>
 #include <fcntl.h>
 #include <io.h>
 #include <stdio.h>
 #include <windows.h>
-
-#include <shellapi.h>
 
 namespace cli {
 
@@ -55,13 +56,11 @@ std::vector<std::string> arguments;
 
 void startProcess(int, char**) {
     // The CRT's argv is in the ANSI code page, which cannot hold every name; the UTF-16
-    // command line can.
-    int count = 0;
-    if (wchar_t** argv = ::CommandLineToArgvW(::GetCommandLineW(), &count)) {
-        for (int i = 1; i < count; ++i)
-            arguments.push_back(win32::narrow(argv[i]));
-        ::LocalFree(argv);
-    }
+    // command line can. Split here rather than by the shell library, whose loading (with the
+    // windowing libraries behind it) would cost every start.
+    std::vector<std::string> all = windows::splitCommandLine(win32::narrow(::GetCommandLineW()));
+    if (!all.empty())
+        arguments.assign(std::make_move_iterator(all.begin() + 1), std::make_move_iterator(all.end()));
     // Anything that still writes through the CRT keeps its "\n" line ends.
     _setmode(_fileno(stdout), _O_BINARY);
     _setmode(_fileno(stderr), _O_BINARY);

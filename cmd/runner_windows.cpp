@@ -5,6 +5,7 @@
 
 #include "cli/system.h"
 #include "cli/win32.h"
+#include "cli/windows_command_line.h"
 
 #include <atomic>
 
@@ -121,6 +122,10 @@ BOOL WINAPI onConsoleEvent(DWORD) {
 
 namespace platform {
 
+char* allocateChunk(std::size_t size) { return new char[size]; }
+
+void releaseChunk(char* p, std::size_t) { delete[] p; }
+
 Found findExecutable(const std::string& name) {
     windows::SearchInput input;
     input.path = cli::getEnv("PATH");
@@ -160,7 +165,7 @@ std::optional<std::string> runChild(const ChildCommand& command, Capture& out) {
         startup.StartupInfo.cb = sizeof startup.StartupInfo;
 
     // CreateProcessW may write into the command line.
-    std::wstring line = widen(windows::commandLine(command.name, command.args));
+    std::wstring line = widen(cli::windows::commandLine(command.name, command.args));
     std::wstring environment = environmentBlock();
     PROCESS_INFORMATION info{};
     if (!::CreateProcessW(widen(command.path).c_str(), line.data(), nullptr, nullptr, TRUE, flags,

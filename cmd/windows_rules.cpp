@@ -37,46 +37,6 @@ std::string_view entryName(std::string_view entry) {
 
 } // namespace
 
-std::string quoteArgument(std::string_view arg) {
-    if (!arg.empty() && arg.find_first_of(" \t\n\v\"") == std::string_view::npos)
-        return std::string(arg);
-    std::string out = "\"";
-    std::size_t backslashes = 0;
-    for (char c : arg) {
-        if (c == '\\') {
-            ++backslashes;
-            continue;
-        }
-        // Backslashes are literal unless a quote follows them; then each one is doubled and
-        // the quote escaped.
-        out.append(c == '"' ? backslashes * 2 + 1 : backslashes, '\\');
-        backslashes = 0;
-        out += c;
-    }
-    // The closing quote follows: double the backslashes before it.
-    out.append(backslashes * 2, '\\');
-    out += '"';
-    return out;
-}
-
-std::string commandLine(std::string_view program, const std::vector<std::string>& args) {
-    std::string line;
-    if (program.empty() || program.find_first_of(" \t") != std::string_view::npos) {
-        line += '"';
-        for (char c : program)
-            if (c != '"')
-                line += c;
-        line += '"';
-    } else {
-        line = program;
-    }
-    for (const std::string& arg : args) {
-        line += ' ';
-        line += quoteArgument(arg);
-    }
-    return line;
-}
-
 std::vector<std::string> pathExtensions(const std::optional<std::string>& pathext) {
     if (!pathext || pathext->empty())
         return {".com", ".exe", ".bat", ".cmd"};

@@ -1,6 +1,6 @@
 // The Windows rules of the runner as plain functions over texts, so that every system's unit
-// tests check them: how a child's command line is built, how PATHEXT and PATH are read, how a
-// program is searched for, and which environment a child gets.
+// tests check them: how PATHEXT and PATH are read, how a program is searched for, and which
+// environment a child gets. The child's command line is built by cli/windows_command_line.h.
 #pragma once
 
 #include <cstdint>
@@ -11,16 +11,6 @@
 #include <vector>
 
 namespace zarn::windows {
-
-// One argument quoted so that the C runtime's splitting of a command line gives it back
-// unchanged: untouched when it has no blank, tab, line end or double quote; otherwise in
-// double quotes, with quotes escaped and the backslashes before a quote (or before the closing
-// quote) doubled.
-std::string quoteArgument(std::string_view arg);
-
-// The command line for a program name and its arguments. The program name is split by other
-// rules (no escapes), so it is only put in quotes when it holds a blank.
-std::string commandLine(std::string_view program, const std::vector<std::string>& args);
 
 // PATHEXT's extensions: lower case, each with a leading ".", empty pieces skipped. Unset or
 // empty gives .com .exe .bat .cmd; only separators gives none.
