@@ -275,11 +275,11 @@ void ensureCompletionCommand(Command& root) {
 
 Completions completeHelpTopics(Command& help, std::span<const std::string> args,
                                std::string_view word) {
+    // Whatever the words, no file name is a help topic.
     Completions out{{}, directiveNoFileComp};
     const SearchResult found = findCommand(help.root(), args);
     if (!found.error)
         addSubcommandCandidates(*found.command, word, out);
-    out.directive = directiveNoFileComp;
     return out;
 }
 
@@ -316,6 +316,7 @@ CompletionAnswer answerCompletion(Command& root, std::span<const std::string> wo
                 setAside = true;
             }
         }
+        // A boolean given alone takes no value, so its word stays among the flags.
         if (!flagName.empty()) {
             const Flag* flag = findFlag(command, flagName);
             if (!flag) {
@@ -343,6 +344,7 @@ CompletionAnswer answerCompletion(Command& root, std::span<const std::string> wo
     if (unknownFlag && flagsOpen)
         return {{}, unknownFlag};
 
+    // Asking for help ends the command line: nothing more to offer.
     const Flag* help = command.flags().lookup("help");
     if (help && help->changed)
         return {{{}, directiveNoFileComp}, std::nullopt};
@@ -350,9 +352,11 @@ CompletionAnswer answerCompletion(Command& root, std::span<const std::string> wo
     if (!valueOfFlag && startsWith(word, "-") && word.find('=') == std::string::npos && flagsOpen)
         return {flagNameCompletions(command, word), std::nullopt};
 
+    // No flag of this layer's kinds offers values: the shell falls back to file names.
     Completions out;
     if (valueOfFlag)
         return {out, std::nullopt};
+    // Subcommand names fit only where no positional word and no flag of the command came first.
     const auto& flags = command.flags().all();
     const bool localFlagGiven =
         std::any_of(flags.begin(), flags.end(), [](const auto& f) { return f->changed; });
