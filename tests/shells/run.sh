@@ -236,7 +236,7 @@ run_bash_terminal() {
 
 run_mode() {
     local mode=$1
-    [[ -s $tmp/cases-$mode ]] || return 0
+    [[ -s $tmp/cases-$mode || ($shell == powershell && $mode == desc) ]] || return 0
     case $shell in
     bash)
         (cd "$tmp/work" && "${run_env[@]}" "$shell_path" --noprofile --norc "$here/drivers/bash.bash" "$tmp/cases-$mode" "$mode")
@@ -251,7 +251,10 @@ run_mode() {
         (cd "$tmp/work" && "${run_env[@]}" "$shell_path" "$here/drivers/fish.fish" "$tmp/cases-$mode" "$mode")
         ;;
     powershell)
-        (cd "$tmp/work" && "${run_env[@]}" "$shell_path" -NoProfile -NonInteractive -File "$here/drivers/powershell.ps1" "$tmp/cases-$mode" "$mode")
+        # One start of PowerShell, which is slow to start, loads each script in turn.
+        if [[ $mode == desc ]]; then
+            (cd "$tmp/work" && "${run_env[@]}" "$shell_path" -NoProfile -NonInteractive -File "$here/drivers/powershell.ps1" "$tmp/cases-desc" "$tmp/cases-nodesc")
+        fi
         ;;
     esac
 }

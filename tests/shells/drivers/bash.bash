@@ -115,4 +115,14 @@ while IFS=$'\t' read -r name reply line; do
         printf '[9, 30 columns] %s\n' "$result"
     fi
 done <"$cases"
+
+# Without bash-completion the script splits the words itself.
+unset -f _get_comp_words_by_ref _filedir
+while IFS=$'\t' read -r name reply line; do
+    [[ $name == @(root|prefix|fetch|flagvalue) ]] || continue
+    export ZARN_STANDIN_CASE=$name ZARN_STANDIN_REPLY=$reply
+    split_line "$line"
+    echo "### $name (without bash-completion)"
+    complete_once 9
+done <"$cases"
 rm -f "$out_file"
