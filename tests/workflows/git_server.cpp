@@ -19,7 +19,8 @@ namespace zarn::test {
 namespace {
 
 // Where the server keeps the file it serves at the installer script URL.
-constexpr std::string_view servedInstaller = "/files/vesK/vesk-devtools/raw/branch/master/install.sh";
+constexpr std::string_view servedInstaller =
+    "/files/vesK/vesk-devtools/raw/branch/master/install.sh";
 
 std::string trimmed(std::string s) {
     while (!s.empty() && (s.back() == '\n' || s.back() == ' '))
@@ -29,13 +30,15 @@ std::string trimmed(std::string s) {
 
 } // namespace
 
-std::string fixtureZarnPath() { return ZARN_FIXTURE_BINARY; }
+std::string fixtureZarnPath() {
+    return ZARN_FIXTURE_BINARY;
+}
 
 std::string tool(const std::string& program, std::vector<std::string> args) {
     Result r = run({.args = std::move(args), .program = program});
     if (r.status != 0)
-        throw std::runtime_error(program + " failed with status " + std::to_string(r.status) + ": " +
-                                 r.out + r.err);
+        throw std::runtime_error(program + " failed with status " + std::to_string(r.status) +
+                                 ": " + r.out + r.err);
     return r.out;
 }
 
@@ -104,7 +107,9 @@ GitServer::GitServer() {
     }
 }
 
-GitServer::~GitServer() { stop(); }
+GitServer::~GitServer() {
+    stop();
+}
 
 void GitServer::stop() {
     if (pid_ > 0) {
@@ -120,9 +125,13 @@ std::string GitServer::installerFile() const {
     return state_.path() + std::string(servedInstaller);
 }
 
-std::string GitServer::installerSource() { return readFile(ZARN_INSTALLER); }
+std::string GitServer::installerSource() {
+    return readFile(ZARN_INSTALLER);
+}
 
-void GitServer::restoreInstaller() const { writeFile(installerFile(), installerSource()); }
+void GitServer::restoreInstaller() const {
+    writeFile(installerFile(), installerSource());
+}
 
 std::string GitServer::bareRepository(std::string_view repo) const {
     return state_.path() + "/git/vesK/" + std::string(repo);
@@ -132,13 +141,16 @@ std::string GitServer::commit(std::string_view repo, const std::string& file,
                               const std::string& text) const {
     TempDir dir;
     const std::string message = "Change " + file;
-    writeFile(dir.path() + "/stream",
-              "commit refs/heads/master\n"
-              "committer Vesk Test <test@vesk.internal> 1700000100 +0000\n"
-              "data " + std::to_string(message.size()) + "\n" + message + "\n" +
-              "from refs/heads/master^0\n"
-              "M 100644 inline " + file + "\n"
-              "data " + std::to_string(text.size()) + "\n" + text + "\n");
+    writeFile(dir.path() + "/stream", "commit refs/heads/master\n"
+                                      "committer Vesk Test <test@vesk.internal> 1700000100 +0000\n"
+                                      "data " +
+                                          std::to_string(message.size()) + "\n" + message + "\n" +
+                                          "from refs/heads/master^0\n"
+                                          "M 100644 inline " +
+                                          file +
+                                          "\n"
+                                          "data " +
+                                          std::to_string(text.size()) + "\n" + text + "\n");
     const std::string git = which("git");
     tool("/bin/sh", {"-c", "\"$1\" --git-dir \"$2\" fast-import --quiet <\"$3\"", "sh", git,
                      bareRepository(repo), dir.path() + "/stream"});
@@ -147,12 +159,16 @@ std::string GitServer::commit(std::string_view repo, const std::string& file,
 
 void writeClientConfig(const std::string& home, int port, const std::string& certificate) {
     const std::string local = "127.0.0.1:" + std::to_string(port);
-    writeFile(home + "/.gitconfig", "[url \"https://" + local + "/\"]\n"
-                                    "\tinsteadOf = https://git.vesk.internal/\n"
-                                    "[http]\n"
-                                    "\tsslCAInfo = " + certificate + "\n");
-    writeFile(home + "/.curlrc", "connect-to = git.vesk.internal:443:" + local + "\n"
-                                 "cacert = " + certificate + "\n");
+    writeFile(home + "/.gitconfig", "[url \"https://" + local +
+                                        "/\"]\n"
+                                        "\tinsteadOf = https://git.vesk.internal/\n"
+                                        "[http]\n"
+                                        "\tsslCAInfo = " +
+                                        certificate + "\n");
+    writeFile(home + "/.curlrc", "connect-to = git.vesk.internal:443:" + local +
+                                     "\n"
+                                     "cacert = " +
+                                     certificate + "\n");
 }
 
 ClosedPort::ClosedPort() {

@@ -2,10 +2,10 @@
 // around it.
 //
 // A suite starts one server in SetUpTestSuite and stops it in TearDownTestSuite. A test gives
-// its home directory the client configuration with writeClientConfig(): the .gitconfig rewrites the server's address
-// (https://git.vesk.internal/) to 127.0.0.1 and the server's port and trusts the server's fresh
-// certificate, and its .curlrc connects curl there with the same trust. zarn itself is not
-// changed: it still names https://git.vesk.internal in every command and log line.
+// its home directory the client configuration with writeClientConfig(): the .gitconfig rewrites the
+// server's address (https://git.vesk.internal/) to 127.0.0.1 and the server's port and trusts the
+// server's fresh certificate, and its .curlrc connects curl there with the same trust. zarn itself
+// is not changed: it still names https://git.vesk.internal in every command and log line.
 #pragma once
 
 #include "tests/harness.h"
@@ -37,7 +37,8 @@ public:
     std::string bareRepository(std::string_view repo) const;
 
     // Adds a commit to the server's copy of repo and returns its id.
-    std::string commit(std::string_view repo, const std::string& file, const std::string& text) const;
+    std::string commit(std::string_view repo, const std::string& file,
+                       const std::string& text) const;
 
 private:
     void stop();

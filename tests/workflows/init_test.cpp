@@ -8,8 +8,9 @@
 namespace zarn::test {
 namespace {
 
-const std::string note = "<stamp> note that if you are trying to pull changes instead of new copies "
-                         "of each repository, you must run `zarn fetch`, not `zarn init`.\n";
+const std::string note =
+    "<stamp> note that if you are trying to pull changes instead of new copies "
+    "of each repository, you must run `zarn fetch`, not `zarn init`.\n";
 
 std::string cloneCommand(const std::string& git, const std::string& home, const std::string& repo) {
     return git + " clone https://git.vesk.internal/vesK/" + repo + " " + workspaceDir(home, repo);
@@ -44,11 +45,13 @@ TEST_F(Init, ClonesEveryRepositoryThenRefusesToCloneOverThem) {
     std::string err;
     for (const std::string& repo : catalogue) {
         out += "Command failed: exit status 128\nfatal: destination path '" +
-               workspaceDir(home.path(), repo) + "' already exists and is not an empty directory.\n\n";
+               workspaceDir(home.path(), repo) +
+               "' already exists and is not an empty directory.\n\n";
         err += "<stamp> Failed to run `" + cloneCommand(git, home.path(), repo) +
                "` with err exit status 128\n" + note;
     }
-    for (std::vector<std::string> args : {std::vector<std::string>{"init"}, {"init", "extra", "words"}}) {
+    for (std::vector<std::string> args :
+         {std::vector<std::string>{"init"}, {"init", "extra", "words"}}) {
         Result again = run({.args = args, .home = home.path()});
         EXPECT_EQ(again.out, out);
         EXPECT_EQ(unstamped(again.err), err);
@@ -66,7 +69,8 @@ TEST_F(Init, FileInPlaceOfTheWorkspaceRoot) {
     Result r = run({.args = {"init"}, .home = home.path()});
     const std::string git = which("git");
     std::string out = banner() + "making dirs\ncloning\n";
-    std::string err = "<stamp> Failed to create `" + root + "` with err `mkdir " + root + ": Not a directory`\n";
+    std::string err =
+        "<stamp> Failed to create `" + root + "` with err `mkdir " + root + ": Not a directory`\n";
     for (const std::string& repo : catalogue) {
         out += "Command failed: exit status 128\nfatal: could not create leading directories of '" +
                workspaceDir(home.path(), repo) + "': Not a directory\n\n";

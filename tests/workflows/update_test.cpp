@@ -36,8 +36,10 @@ protected:
 
     // The temporary file's path becomes <temp>, curl's progress meter <progress>.
     std::string normalised(const std::string& text) const {
-        std::string s = std::regex_replace(text, std::regex(regexEscaped(tmp.path()) + "/[^ \n/]+"), "<temp>");
-        return std::regex_replace(s, std::regex("  % Total[^\n]*\n[^\n]*Dload[^\n]*\n[^\n]*\n"), "<progress>\n");
+        std::string s =
+            std::regex_replace(text, std::regex(regexEscaped(tmp.path()) + "/[^ \n/]+"), "<temp>");
+        return std::regex_replace(s, std::regex("  % Total[^\n]*\n[^\n]*Dload[^\n]*\n[^\n]*\n"),
+                                  "<progress>\n");
     }
 
     // What the installer script recorded: one line per run, "<path> <mode>".
@@ -57,7 +59,9 @@ TEST_F(Update, RunsTheCheckedScriptFromAPrivateTemporaryFile) {
     // The script ran once, from a file in TMPDIR that only its owner could write, now gone.
     std::smatch m;
     const std::string runs = installerRuns();
-    ASSERT_TRUE(std::regex_match(runs, m, std::regex(regexEscaped(tmp.path()) + "/[^/\n]+ ([0-7]+)\n"))) << runs;
+    ASSERT_TRUE(
+        std::regex_match(runs, m, std::regex(regexEscaped(tmp.path()) + "/[^/\n]+ ([0-7]+)\n")))
+        << runs;
     EXPECT_EQ(std::stoi(m[1], nullptr, 8) & 022, 0) << m[1];
     EXPECT_EQ(listDirectory(tmp.path()), std::vector<std::string>{});
 }
@@ -79,8 +83,9 @@ TEST_F(Update, RefusesAScriptWithAnotherDigest) {
         writeFile(server().installerFile(), c.served);
         Result r = update({}, c.program);
         EXPECT_EQ(normalised(r.out), banner() + "<progress>\n\n");
-        EXPECT_EQ(unstamped(r.err), "<stamp> installer script digest mismatch: expected \"" + c.expected +
-                                        "\", got \"" + c.got + "\"; the script was not run\n");
+        EXPECT_EQ(unstamped(r.err), "<stamp> installer script digest mismatch: expected \"" +
+                                        c.expected + "\", got \"" + c.got +
+                                        "\"; the script was not run\n");
         EXPECT_EQ(r.status, 1);
         EXPECT_EQ(installerRuns(), "");
         EXPECT_EQ(listDirectory(tmp.path()), std::vector<std::string>{});
@@ -92,8 +97,9 @@ TEST_F(Update, HttpErrorStopsBeforeAnythingRuns) {
     Result r = update();
     EXPECT_EQ(normalised(r.out), banner() + "Command failed: exit status 22\n<progress>\n"
                                             "curl: (22) The requested URL returned error: 404\n\n");
-    EXPECT_EQ(unstamped(normalised(r.err)),
-              "<stamp> failed to run " + curl + " --fail --output <temp> " + url + " with err exit status 22\n");
+    EXPECT_EQ(unstamped(normalised(r.err)), "<stamp> failed to run " + curl +
+                                                " --fail --output <temp> " + url +
+                                                " with err exit status 22\n");
     EXPECT_EQ(r.status, 1);
     EXPECT_EQ(installerRuns(), "");
     EXPECT_EQ(listDirectory(tmp.path()), std::vector<std::string>{});
@@ -103,7 +109,8 @@ TEST_F(Update, FailingScript) {
     Result r = update({{"INSTALL_EXIT", "3"}});
     EXPECT_EQ(normalised(r.out),
               banner() + "<progress>\n\n" + "Command failed: exit status 3\n" + scriptOut + "\n");
-    EXPECT_EQ(unstamped(normalised(r.err)), "<stamp> failed to run " + bash + " <temp> with err exit status 3\n");
+    EXPECT_EQ(unstamped(normalised(r.err)),
+              "<stamp> failed to run " + bash + " <temp> with err exit status 3\n");
     EXPECT_EQ(r.status, 1);
     EXPECT_NE(installerRuns(), "");
     EXPECT_EQ(listDirectory(tmp.path()), std::vector<std::string>{});
@@ -140,26 +147,35 @@ TEST_F(Update, MissingCurlOrBash) {
 // The curl stand-in even delivers the genuine script, so only zarn's own stop keeps it from
 // running.
 std::string standIn(const std::string& name) {
-    const std::string file = name == "curl" ? "$3" : "$1";
-    const std::string finish = name == "curl" ? "  cp \"$INSTALLER\" \"$file\"\n" : "";
-    return "#!/bin/sh\n"
-           "file=\"" + file + "\"\n"
-           "handled() {\n"
-           "  kill \"$sleeper\" 2>/dev/null\n"
-           "  if [ -f \"$file\" ]; then state=present; else state=absent; fi\n"
-           "  echo \"$1 $state\" >>\"$MARKS/handled\"\n" +
-           finish +
-           "  echo \"" + name + " stand-in stopped by $1\"\n"
-           "  exit 0\n"
-           "}\n"
-           "trap 'handled INT' INT\n"
-           "trap 'handled TERM' TERM\n"
-           "trap 'handled HUP' HUP\n"
-           "sleep 20 >/dev/null 2>&1 &\n"
-           "sleeper=$!\n"
-           ": >\"$MARKS/started\"\n"
-           "wait \"$sleeper\"\n"
-           "echo \"" + name + " stand-in was not interrupted\"\n";
+    std::string text = R"(#!/bin/sh
+file="@FILE@"
+handled() {
+  kill "$sleeper" 2>/dev/null
+  if [ -f "$file" ]; then state=present; else state=absent; fi
+  echo "$1 $state" >>"$MARKS/handled"
+  @FINISH@
+  echo "@NAME@ stand-in stopped by $1"
+  exit 0
+}
+trap 'handled INT' INT
+trap 'handled TERM' TERM
+trap 'handled HUP' HUP
+sleep 20 >/dev/null 2>&1 &
+sleeper=$!
+: >"$MARKS/started"
+wait "$sleeper"
+echo "@NAME@ stand-in was not interrupted"
+)";
+    const bool curl = name == "curl";
+    const std::pair<std::string, std::string> fills[] = {
+        {"@FILE@", curl ? "$3" : "$1"},
+        {"@FINISH@", curl ? "cp \"$INSTALLER\" \"$file\"" : ":"},
+        {"@NAME@", name},
+    };
+    for (const auto& [mark, fill] : fills)
+        for (std::size_t at; (at = text.find(mark)) != std::string::npos;)
+            text.replace(at, mark.size(), fill);
+    return text;
 }
 
 bool waitForFile(const std::string& path) {
@@ -178,14 +194,17 @@ TEST_F(Update, InterruptWhileAChildRuns) {
         const char* name;
         bool group; // the whole process group, as a terminal's Ctrl-C
     } cases[] = {
-        {"curl", SIGINT, "INT", false}, {"curl", SIGTERM, "TERM", false}, {"curl", SIGHUP, "HUP", false},
-        {"bash", SIGTERM, "TERM", false}, {"bash", SIGINT, "INT", true},
+        {"curl", SIGINT, "INT", false}, {"curl", SIGTERM, "TERM", false},
+        {"curl", SIGHUP, "HUP", false}, {"bash", SIGTERM, "TERM", false},
+        {"bash", SIGINT, "INT", true},
     };
     for (const Case& c : cases) {
-        SCOPED_TRACE(std::string(c.child) + " " + c.name + (c.group ? " to the group" : " to zarn"));
+        SCOPED_TRACE(std::string(c.child) + " " + c.name +
+                     (c.group ? " to the group" : " to zarn"));
         TempDir fakes, marks, tmpdir;
         writeFile(fakes.path() + "/" + c.child, standIn(c.child));
-        std::filesystem::permissions(fakes.path() + "/" + c.child, std::filesystem::perms::owner_all);
+        std::filesystem::permissions(fakes.path() + "/" + c.child,
+                                     std::filesystem::perms::owner_all);
 
         Result r = run({.args = {"update"},
                         .env = {{"PATH", fakes.path() + ":/usr/local/bin:/usr/bin:/bin"},
@@ -198,12 +217,15 @@ TEST_F(Update, InterruptWhileAChildRuns) {
                            if (waitForFile(marks.path() + "/started"))
                                ::kill(c.group ? -pid : pid, c.signal);
                        });
-        EXPECT_TRUE(std::filesystem::exists(marks.path() + "/started")) << "the stand-in never started";
+        EXPECT_TRUE(std::filesystem::exists(marks.path() + "/started"))
+            << "the stand-in never started";
         // The child handled the signal while its file was still there, zarn waited for it and
         // then stopped with the file gone and nothing installed.
         const std::string handled = readFile(marks.path() + "/handled");
         EXPECT_EQ(handled.substr(0, handled.find('\n')), std::string(c.name) + " present");
-        EXPECT_NE(r.out.find(std::string(c.child) + " stand-in stopped by " + c.name + "\n"), std::string::npos) << r.out;
+        EXPECT_NE(r.out.find(std::string(c.child) + " stand-in stopped by " + c.name + "\n"),
+                  std::string::npos)
+            << r.out;
         EXPECT_EQ(r.out.find(success), std::string::npos);
         EXPECT_EQ(unstamped(r.err), "<stamp> update interrupted; nothing was installed by zarn\n");
         EXPECT_EQ(r.status, 1);
