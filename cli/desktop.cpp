@@ -20,6 +20,4 @@ void desktopStartCheck(const std::optional<std::string>& parentName) {
     exitProcess(1);
 }
 
-void checkDesktopStart() { desktopStartCheck(parentProcessName()); }
-
 } // namespace cli

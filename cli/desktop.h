@@ -25,8 +25,4 @@ bool isDesktopShell(const std::optional<std::string>& parentName);
 // seconds for it to be read, and ends the process with status 1. Otherwise returns at once.
 void desktopStartCheck(const std::optional<std::string>& parentName);
 
-// The check as a run makes it, before the command line is looked at:
-// desktopStartCheck(parentProcessName()).
-void checkDesktopStart();
-
 } // namespace cli

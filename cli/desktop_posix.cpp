@@ -3,6 +3,8 @@
 namespace cli {
 
 // No desktop shell starts console tools by a double click here.
-std::optional<std::string> parentProcessName() { return std::nullopt; }
+std::optional<std::string> parentProcessName() {
+    return std::nullopt;
+}
 
 } // namespace cli

@@ -47,7 +47,9 @@ std::optional<std::string> parentProcessName() {
     std::optional<PROCESSENTRY32W> parent = Snapshot().find(self->th32ParentProcessID);
     if (!parent)
         return std::nullopt;
-    return win32::narrow(parent->szExeFile);
+    // The entry holds the file name alone; should a system give a path, the name still counts.
+    std::string name = win32::narrow(parent->szExeFile);
+    return name.substr(name.find_last_of("\\/") + 1);
 }
 
 } // namespace cli

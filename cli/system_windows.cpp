@@ -4,9 +4,9 @@
 
 #include <algorithm>
 #include <cstdlib>
-#include <iterator>
 #include <fcntl.h>
 #include <io.h>
+#include <iterator>
 #include <stdio.h>
 #include <windows.h>
 
@@ -28,7 +28,8 @@ std::string narrow(std::wstring_view utf16) {
     if (utf16.empty())
         return {};
     const int size = static_cast<int>(utf16.size());
-    const int n = ::WideCharToMultiByte(CP_UTF8, 0, utf16.data(), size, nullptr, 0, nullptr, nullptr);
+    const int n =
+        ::WideCharToMultiByte(CP_UTF8, 0, utf16.data(), size, nullptr, 0, nullptr, nullptr);
     std::string out(static_cast<std::size_t>(n), '\0');
     ::WideCharToMultiByte(CP_UTF8, 0, utf16.data(), size, out.data(), n, nullptr, nullptr);
     return out;
@@ -40,7 +41,8 @@ std::string systemMessage(unsigned long code) {
     DWORD n = ::FormatMessageW(flags, nullptr, code, MAKELANGID(LANG_ENGLISH, SUBLANG_ENGLISH_US),
                                buf, static_cast<DWORD>(std::size(buf)), nullptr);
     if (n == 0)
-        n = ::FormatMessageW(flags, nullptr, code, 0, buf, static_cast<DWORD>(std::size(buf)), nullptr);
+        n = ::FormatMessageW(flags, nullptr, code, 0, buf, static_cast<DWORD>(std::size(buf)),
+                             nullptr);
     while (n > 0 && (buf[n - 1] == L'\r' || buf[n - 1] == L'\n' || buf[n - 1] == L' '))
         --n;
     if (n == 0)
@@ -60,13 +62,16 @@ void startProcess(int, char**) {
     // windowing libraries behind it) would cost every start.
     std::vector<std::string> all = windows::splitCommandLine(win32::narrow(::GetCommandLineW()));
     if (!all.empty())
-        arguments.assign(std::make_move_iterator(all.begin() + 1), std::make_move_iterator(all.end()));
+        arguments.assign(std::make_move_iterator(all.begin() + 1),
+                         std::make_move_iterator(all.end()));
     // Anything that still writes through the CRT keeps its "\n" line ends.
     _setmode(_fileno(stdout), _O_BINARY);
     _setmode(_fileno(stderr), _O_BINARY);
 }
 
-const std::vector<std::string>& processArguments() { return arguments; }
+const std::vector<std::string>& processArguments() {
+    return arguments;
+}
 
 std::optional<std::string> write(Stream stream, std::span<const std::string_view> pieces) {
     // One message, one WriteFile: gather the pieces first.
@@ -124,6 +129,8 @@ std::optional<std::string> getEnv(const std::string& name) {
     }
 }
 
-void exitProcess(int status) { std::exit(status); }
+void exitProcess(int status) {
+    std::exit(status);
+}
 
 } // namespace cli

@@ -2,7 +2,9 @@
 
 namespace cli::windows {
 namespace {
-bool isBlank(char c) { return c == ' ' || c == '\t'; }
+bool isBlank(char c) {
+    return c == ' ' || c == '\t';
+}
 } // namespace
 
 std::string quoteArgument(std::string_view arg) {

@@ -122,9 +122,13 @@ BOOL WINAPI onConsoleEvent(DWORD) {
 
 namespace platform {
 
-char* allocateChunk(std::size_t size) { return new char[size]; }
+char* allocateChunk(std::size_t size) {
+    return new char[size];
+}
 
-void releaseChunk(char* p, std::size_t) { delete[] p; }
+void releaseChunk(char* p, std::size_t) {
+    delete[] p;
+}
 
 Found findExecutable(const std::string& name) {
     windows::SearchInput input;
@@ -145,8 +149,8 @@ std::optional<std::string> runChild(const ChildCommand& command, Capture& out) {
     if (!::CreatePipe(readEnd.out(), writeEnd.out(), nullptr, 0) ||
         !::SetHandleInformation(writeEnd.get(), HANDLE_FLAG_INHERIT, HANDLE_FLAG_INHERIT))
         return startFailed + systemMessage(::GetLastError());
-    Handle nul(::CreateFileW(L"NUL", GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE,
-                             &inheritable, OPEN_EXISTING, 0, nullptr));
+    Handle nul(::CreateFileW(L"NUL", GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, &inheritable,
+                             OPEN_EXISTING, 0, nullptr));
     if (!nul.get())
         return startFailed + systemMessage(::GetLastError());
 
@@ -212,8 +216,12 @@ InterruptScope::InterruptScope() : saved_(std::make_unique<Saved>()) {
     ::SetConsoleCtrlHandler(onConsoleEvent, TRUE);
 }
 
-InterruptScope::~InterruptScope() { ::SetConsoleCtrlHandler(onConsoleEvent, FALSE); }
+InterruptScope::~InterruptScope() {
+    ::SetConsoleCtrlHandler(onConsoleEvent, FALSE);
+}
 
-bool InterruptScope::interrupted() const { return interruptEvents.load() != saved_->eventsBefore; }
+bool InterruptScope::interrupted() const {
+    return interruptEvents.load() != saved_->eventsBefore;
+}
 
 } // namespace zarn

@@ -67,10 +67,11 @@ TempFile createTempFile() {
     // temporary directory keeps the file to that user.
     for (int attempt = 0;; ++attempt) {
         unsigned char random[8];
-        if (!BCRYPT_SUCCESS(::BCryptGenRandom(nullptr, random, sizeof random,
-                                              BCRYPT_USE_SYSTEM_PREFERRED_RNG)))
+        if (!BCRYPT_SUCCESS(
+                ::BCryptGenRandom(nullptr, random, sizeof random, BCRYPT_USE_SYSTEM_PREFERRED_RNG)))
             return {"", "BCryptGenRandom failed"};
-        const std::wstring path = dir + L"zarn-install-" + widen(toHex(random, sizeof random)) + L".sh";
+        const std::wstring path =
+            dir + L"zarn-install-" + widen(toHex(random, sizeof random)) + L".sh";
         File file(::CreateFileW(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW,
                                 FILE_ATTRIBUTE_NORMAL, nullptr));
         if (file.ok())
@@ -93,7 +94,8 @@ Digest sha256File(const std::string& path) {
         return {"", "open " + path + ": " + systemMessage(::GetLastError())};
 
     BCRYPT_ALG_HANDLE algorithm = nullptr;
-    NTSTATUS status = ::BCryptOpenAlgorithmProvider(&algorithm, BCRYPT_SHA256_ALGORITHM, nullptr, 0);
+    NTSTATUS status =
+        ::BCryptOpenAlgorithmProvider(&algorithm, BCRYPT_SHA256_ALGORITHM, nullptr, 0);
     if (!BCRYPT_SUCCESS(status))
         return {"", "SHA-256 is not available: " + ntMessage(status)};
     BCRYPT_HASH_HANDLE hash = nullptr;

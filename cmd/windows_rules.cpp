@@ -8,7 +8,9 @@
 namespace zarn::windows {
 namespace {
 
-char lower(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; }
+char lower(char c) {
+    return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
+}
 
 std::string lowered(std::string_view text) {
     std::string out(text);
@@ -16,7 +18,9 @@ std::string lowered(std::string_view text) {
     return out;
 }
 
-bool isSlash(char c) { return c == '\\' || c == '/'; }
+bool isSlash(char c) {
+    return c == '\\' || c == '/';
+}
 
 std::string quotedName(std::string_view name) {
     std::string out = "\"";
@@ -94,10 +98,11 @@ SearchResult searchExecutable(const std::string& name, const SearchInput& input)
     if (exts.empty())
         exts.emplace_back();
     // The first candidate of dir (name with each extension in turn) that is a file.
-    const auto findIn = [&](const std::string& dir) -> std::optional<std::pair<std::string, FileIdentity>> {
+    const auto findIn =
+        [&](const std::string& dir) -> std::optional<std::pair<std::string, FileIdentity>> {
         for (const std::string& ext : exts) {
-            std::string candidate = dir.empty() ? name + ext
-                                                : joinPath({dir, name + ext}, PathStyle::windows);
+            std::string candidate =
+                dir.empty() ? name + ext : joinPath({dir, name + ext}, PathStyle::windows);
             if (std::optional<FileIdentity> id = input.probe(candidate))
                 return std::pair{std::move(candidate), *id};
         }

@@ -33,8 +33,8 @@ struct FileIdentity {
 };
 
 struct SearchInput {
-    std::optional<std::string> path;    // PATH
-    std::optional<std::string> pathext; // PATHEXT
+    std::optional<std::string> path;        // PATH
+    std::optional<std::string> pathext;     // PATHEXT
     bool noDefaultCurrentDirectory = false; // NoDefaultCurrentDirectoryInExePath exists
     // The identity of the file at path, or nothing when there is none or it is a directory.
     std::function<std::optional<FileIdentity>(const std::string& path)> probe;

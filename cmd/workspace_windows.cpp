@@ -31,7 +31,9 @@ std::optional<std::string> createDirectory(const std::string& path) {
 }
 
 // Windows reports a file standing where a directory should be as a missing path.
-std::string notDirectoryMessage() { return cli::win32::systemMessage(ERROR_PATH_NOT_FOUND); }
+std::string notDirectoryMessage() {
+    return cli::win32::systemMessage(ERROR_PATH_NOT_FOUND);
+}
 
 } // namespace platform
 

@@ -31,7 +31,9 @@ using cli::win32::widen;
 
 const char installerText[] = ZARN_TEST_INSTALLER_LINE "\n";
 
-void out(const std::string& text) { cli::write(cli::Stream::out, text); }
+void out(const std::string& text) {
+    cli::write(cli::Stream::out, text);
+}
 
 std::string readAll(const std::string& path) {
     HANDLE file = ::CreateFileW(widen(path).c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr,
@@ -114,7 +116,8 @@ int wmain(int argc, wchar_t** wargv) {
         // No error dialog and no debugger (wine would start one, and it would inherit the
         // output pipe): the process just ends with the exception's code as its exit code.
         ::SetErrorMode(SEM_FAILCRITICALERRORS | SEM_NOGPFAULTERRORBOX);
-        ::SetUnhandledExceptionFilter([](EXCEPTION_POINTERS*) -> LONG { return EXCEPTION_EXECUTE_HANDLER; });
+        ::SetUnhandledExceptionFilter(
+            [](EXCEPTION_POINTERS*) -> LONG { return EXCEPTION_EXECUTE_HANDLER; });
         *static_cast<volatile int*>(nullptr) = 1;
         return 0;
     }

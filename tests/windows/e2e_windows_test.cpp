@@ -12,12 +12,16 @@ using wintest::EnvChanges;
 using wintest::Result;
 using wintest::TempDir;
 
-std::string zarnExe() { return wintest::binaryDir() + "\\zarn.exe"; }
+std::string zarnExe() {
+    return wintest::binaryDir() + "\\zarn.exe";
+}
 
 const char* const repoNames[] = {"vesk-devtools", "imagery", "quenra-runtime", "handbook"};
 
 // The first line of standard output: the banner.
-std::string firstLine(const std::string& text) { return text.substr(0, text.find('\n') + 1); }
+std::string firstLine(const std::string& text) {
+    return text.substr(0, text.find('\n') + 1);
+}
 
 class WindowsEndToEnd : public ::testing::Test {
 protected:
@@ -29,8 +33,12 @@ protected:
 
     Result zarn(const std::vector<std::string>& args, EnvChanges env = {},
                 const std::string& program = zarnExe()) {
-        EnvChanges all = {{"USERPROFILE", home}, {"PATH", bin}, {"TMP", temp}, {"TEMP", temp},
-                          {"PATHEXT", std::nullopt}, {"NoDefaultCurrentDirectoryInExePath", ""}};
+        EnvChanges all = {{"USERPROFILE", home},
+                          {"PATH", bin},
+                          {"TMP", temp},
+                          {"TEMP", temp},
+                          {"PATHEXT", std::nullopt},
+                          {"NoDefaultCurrentDirectoryInExePath", ""}};
         all.insert(all.end(), env.begin(), env.end());
         return wintest::start(program, args, all, tmp.path());
     }
@@ -41,6 +49,13 @@ TEST_F(WindowsEndToEnd, NoArgumentsPrintsTheBanner) {
     EXPECT_EQ(r.code, 0u);
     EXPECT_EQ(firstLine(r.out).substr(0, 18), "zarn commit hash: ");
     EXPECT_EQ(r.out.find('\r'), std::string::npos);
+}
+
+// zarn's own arguments come from the UTF-16 command line, whole and unchanged.
+TEST_F(WindowsEndToEnd, ArgumentsAreReadAsUnicode) {
+    Result r = zarn({"d\xC3\xA9v \"w\\"});
+    EXPECT_EQ(r.code, 1u);
+    EXPECT_NE(r.err.find("d\xC3\xA9v \\\"w\\\\"), std::string::npos) << r.err;
 }
 
 TEST_F(WindowsEndToEnd, InitWithoutGit) {
@@ -61,7 +76,8 @@ TEST_F(WindowsEndToEnd, InitWithoutGit) {
 }
 
 TEST_F(WindowsEndToEnd, HomeNotDefined) {
-    for (std::optional<std::string> value : {std::optional<std::string>(), std::optional<std::string>("")}) {
+    for (std::optional<std::string> value :
+         {std::optional<std::string>(), std::optional<std::string>("")}) {
         Result r = zarn({"fetch"}, {{"USERPROFILE", value}});
         EXPECT_EQ(r.code, 1u);
         EXPECT_EQ(r.out.substr(firstLine(r.out).size()), "fetch called\n");
@@ -95,12 +111,14 @@ TEST_F(WindowsEndToEnd, UpdateRunsTheAcceptedScript) {
     tmp.child("bin\\bash.exe");
     Result r = zarn({"update"}, {}, wintest::binaryDir() + "\\zarn_update_test.exe");
     EXPECT_EQ(r.code, 0u);
-    EXPECT_EQ(r.out.substr(firstLine(r.out).size()),
-              "downloaded\n\necho installing zarn\n\nSuccess; updated zarn to latest jenkins build");
+    EXPECT_EQ(
+        r.out.substr(firstLine(r.out).size()),
+        "downloaded\n\necho installing zarn\n\nSuccess; updated zarn to latest jenkins build");
     EXPECT_EQ(r.err, "");
     EXPECT_TRUE(wintest::listDirectory(temp).empty());
 
-    r = zarn({"update"}, {{"ZARN_TEST_BASH_EXIT", "3"}}, wintest::binaryDir() + "\\zarn_update_test.exe");
+    r = zarn({"update"}, {{"ZARN_TEST_BASH_EXIT", "3"}},
+             wintest::binaryDir() + "\\zarn_update_test.exe");
     EXPECT_EQ(r.code, 1u);
     EXPECT_EQ(r.out.substr(firstLine(r.out).size()),
               "downloaded\n\nCommand failed: exit status 3\necho installing zarn\n\n");

@@ -41,9 +41,20 @@ TEST(WindowsCommandLine, JoinsProgramAndArguments) {
 }
 
 TEST(WindowsCommandLine, SplitGivesBackWhatWasJoined) {
-    const std::vector<std::string> args = {
-        "plain", "", "a b", "\"", "\\", "a\\", "a\\\\\"b", "x\\ y\\", " ", "\t",
-        "\"quoted\"", "C:\\Program Files\\", "d\xC3\xA9v \xE2\x9C\x93", "\\\\host\\share"};
+    const std::vector<std::string> args = {"plain",
+                                           "",
+                                           "a b",
+                                           "\"",
+                                           "\\",
+                                           "a\\",
+                                           "a\\\\\"b",
+                                           "x\\ y\\",
+                                           " ",
+                                           "\t",
+                                           "\"quoted\"",
+                                           "C:\\Program Files\\",
+                                           "d\xC3\xA9v \xE2\x9C\x93",
+                                           "\\\\host\\share"};
     // Every argument alone, and all together.
     for (const std::string& arg : args) {
         const std::vector<std::string> expected = {"zarn", arg};
@@ -109,7 +120,8 @@ protected:
                           [this](const std::string& p) -> std::optional<FileIdentity> {
                               std::string key = p;
                               for (char& c : key)
-                                  c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+                                  c = static_cast<char>(
+                                      std::tolower(static_cast<unsigned char>(c)));
                               auto it = files.find(key);
                               if (it == files.end())
                                   return std::nullopt;
@@ -124,7 +136,8 @@ const std::string relative =
     "exec: \"git\": cannot run executable found relative to current directory";
 
 TEST_F(Search, ExtensionsAndEntriesInOrder) {
-    files = {{"c:\\a\\git.bat", 1}, {"c:\\b\\git.exe", 2}, {"c:\\b\\git.com", 3}, {"c:\\c\\git", 4}};
+    files = {
+        {"c:\\a\\git.bat", 1}, {"c:\\b\\git.exe", 2}, {"c:\\b\\git.com", 3}, {"c:\\c\\git", 4}};
     // The first entry with any candidate wins; within it, PATHEXT's order.
     EXPECT_EQ(search("git", "C:\\a;C:\\b").path, "C:\\a\\git.bat");
     EXPECT_EQ(search("git", "C:\\b;C:\\a").path, "C:\\b\\git.com");
@@ -147,8 +160,11 @@ TEST_F(Search, NotFound) {
 }
 
 TEST_F(Search, CurrentDirectoryAndRelativeEntries) {
-    files = {{"git.exe", 1},       {"c:\\same\\git.exe", 1}, {"c:\\other\\git.exe", 2},
-             {"rel\\git.exe", 3},  {"c:\\r\\git.exe", 3}};
+    files = {{"git.exe", 1},
+             {"c:\\same\\git.exe", 1},
+             {"c:\\other\\git.exe", 2},
+             {"rel\\git.exe", 3},
+             {"c:\\r\\git.exe", 3}};
     // A hit through the current directory is confirmed only by the same file further on.
     EXPECT_EQ(search("git", "C:\\same").path, "C:\\same\\git.exe");
     EXPECT_EQ(search("git", "C:\\other").error, relative);
@@ -176,7 +192,8 @@ TEST(WindowsEnvironment, LaterDuplicateWinsAndSystemRootIsKept) {
 
 TEST(DesktopStart, OnlyTheExactShellName) {
     EXPECT_TRUE(cli::isDesktopShell("explorer.exe"));
-    for (const char* other : {"Explorer.exe", "EXPLORER.EXE", "explorer.exe ", "explorer", "cmd.exe", ""})
+    for (const char* other :
+         {"Explorer.exe", "EXPLORER.EXE", "explorer.exe ", "explorer", "cmd.exe", ""})
         EXPECT_FALSE(cli::isDesktopShell(std::string(other))) << other;
     EXPECT_FALSE(cli::isDesktopShell(std::nullopt));
 }

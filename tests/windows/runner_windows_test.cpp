@@ -47,10 +47,12 @@ TEST(WindowsRunner, ReportPrintsFailureThenCapture) {
 }
 
 TEST(WindowsRunner, ArgumentsArriveUnchanged) {
-    const std::vector<std::string> args = {
-        "plain",      "with space",      "say \"hi\"", "\"",        "",
-        "trailing\\", "sp ace\\",        "a\\\\\"b",   "C:\\x\\y",  "d\xC3\xA9v \xE2\x9C\x93",
-        "tab\there",  "\\\\host\\share\\ x\\\\"};
+    const std::vector<std::string> args = {"plain",      "with space",
+                                           "say \"hi\"", "\"",
+                                           "",           "trailing\\",
+                                           "sp ace\\",   "a\\\\\"b",
+                                           "C:\\x\\y",   "d\xC3\xA9v \xE2\x9C\x93",
+                                           "tab\there",  "\\\\host\\share\\ x\\\\"};
     std::string expected;
     for (const std::string& arg : args)
         expected += "<" + arg + ">\n";
@@ -89,11 +91,11 @@ protected:
 
     platform::Found find(const std::string& path, std::optional<std::string> pathext,
                          bool noCurrentDirectory = false) {
-        wintest::EnvScope env({{"PATH", path},
-                               {"PATHEXT", std::move(pathext)},
-                               {"NoDefaultCurrentDirectoryInExePath",
-                                noCurrentDirectory ? std::optional<std::string>("")
-                                                   : std::nullopt}});
+        wintest::EnvScope env(
+            {{"PATH", path},
+             {"PATHEXT", std::move(pathext)},
+             {"NoDefaultCurrentDirectoryInExePath",
+              noCurrentDirectory ? std::optional<std::string>("") : std::nullopt}});
         return platform::findExecutable("git");
     }
 };

@@ -41,7 +41,8 @@ std::wstring environmentBlock(const EnvChanges& changes) {
         entries.push_back(narrow(p));
     ::FreeEnvironmentStringsW(block);
     for (const auto& [name, value] : changes) {
-        std::erase_if(entries, [&](const std::string& e) { return lowerName(e) == lowerName(name); });
+        std::erase_if(entries,
+                      [&](const std::string& e) { return lowerName(e) == lowerName(name); });
         if (value)
             entries.push_back(name + "=" + *value);
     }
@@ -72,7 +73,9 @@ std::string binaryDir() {
     return path.substr(0, path.find_last_of("\\/"));
 }
 
-std::string childPath() { return binaryDir() + "\\zarn_test_child.exe"; }
+std::string childPath() {
+    return binaryDir() + "\\zarn_test_child.exe";
+}
 
 Result start(const std::string& program, const std::vector<std::string>& args,
              const EnvChanges& env, const std::string& cwd) {
@@ -165,7 +168,8 @@ EnvScope::EnvScope(std::initializer_list<Change> changes) {
         const std::wstring wname = widen(name);
         wchar_t buf[32768];
         ::SetLastError(ERROR_SUCCESS);
-        const DWORD n = ::GetEnvironmentVariableW(wname.c_str(), buf, static_cast<DWORD>(std::size(buf)));
+        const DWORD n =
+            ::GetEnvironmentVariableW(wname.c_str(), buf, static_cast<DWORD>(std::size(buf)));
         if (n == 0 && ::GetLastError() == ERROR_ENVVAR_NOT_FOUND)
             saved_.emplace_back(name, std::nullopt);
         else
@@ -187,7 +191,9 @@ CurrentDirectory::CurrentDirectory(const std::string& dir) {
     check(::SetCurrentDirectoryW(widen(dir).c_str()), "SetCurrentDirectoryW");
 }
 
-CurrentDirectory::~CurrentDirectory() { ::SetCurrentDirectoryW(widen(saved_).c_str()); }
+CurrentDirectory::~CurrentDirectory() {
+    ::SetCurrentDirectoryW(widen(saved_).c_str());
+}
 
 CaptureStdout::CaptureStdout() : path_(dir_.path() + "\\stdout") {
     HANDLE file = ::CreateFileW(widen(path_).c_str(), GENERIC_WRITE, FILE_SHARE_READ, nullptr,
@@ -198,7 +204,9 @@ CaptureStdout::CaptureStdout() : path_(dir_.path() + "\\stdout") {
     ::SetStdHandle(STD_OUTPUT_HANDLE, file);
 }
 
-CaptureStdout::~CaptureStdout() { read(); }
+CaptureStdout::~CaptureStdout() {
+    read();
+}
 
 std::string CaptureStdout::read() {
     if (file_) {
@@ -227,7 +235,8 @@ std::string readFile(const std::string& path) {
 
 std::vector<std::string> listDirectory(const std::string& path) {
     std::vector<std::string> names;
-    for (const auto& entry : std::filesystem::directory_iterator(std::filesystem::path(widen(path))))
+    for (const auto& entry :
+         std::filesystem::directory_iterator(std::filesystem::path(widen(path))))
         names.push_back(narrow(entry.path().filename().wstring()));
     return names;
 }
