@@ -8,7 +8,7 @@
 #          the words it was given; PRINTER prints the scripts for it.
 # real:    zarn is the real program ZARN, for the cases marked "real".
 # The scripts are loaded with the commands that `zarn completion SHELL --help` gives.
-# Exits 77 (skipped) when the shell, or the real zarn's completion commands, are missing.
+# Exits 77 (skipped) when the shell is missing.
 # ZARN_SHELLS_UPDATE=1 rewrites the expected file from a stand-in run, for review.
 set -euo pipefail
 
@@ -59,9 +59,6 @@ if [[ $program == standin ]]; then
     cp "$here/standin/zarn" "$tmp/bin/zarn"
     chmod +x "$tmp/bin/zarn"
 else
-    header=$("$zarn" completion bash 2>/dev/null | head -n 1) || :
-    [[ $header == "# bash completion V2 for zarn "* ]] ||
-        skip "the real zarn does not print completion scripts yet"
     ln -s "$zarn" "$tmp/bin/zarn"
 fi
 # File names for the file-name fallbacks.
@@ -90,19 +87,24 @@ fi
 
 # The scripts pass their shell's own syntax check, and shellcheck where it applies; PowerShell's
 # parser checks its script in the driver.
-syntax_failed=0
+script_failed=0
 for flag in "" --no-descriptions; do
     script=$tmp/script$flag
     "${run_env[@]}" zarn completion "$shell" $flag >"$script"
+    # The real zarn prints the script and nothing else: no banner line before it.
+    if [[ $program == real ]] && ! cmp "$script" <("$printer" "$shell" zarn $flag); then
+        echo "FAILED: zarn completion $shell $flag does not print the script alone" >&2
+        script_failed=1
+    fi
     case $shell in
     bash)
-        bash -n "$script" || syntax_failed=1
+        bash -n "$script" || script_failed=1
         if command -v shellcheck >/dev/null; then
-            shellcheck --shell=bash "$script" || syntax_failed=1
+            shellcheck --shell=bash "$script" || script_failed=1
         fi
         ;;
-    zsh) zsh -n "$script" || syntax_failed=1 ;;
-    fish) fish --no-execute "$script" || syntax_failed=1 ;;
+    zsh) zsh -n "$script" || script_failed=1 ;;
+    fish) fish --no-execute "$script" || script_failed=1 ;;
     esac
 done
 
@@ -263,9 +265,9 @@ for mode in desc installed nodesc; do
     run_mode "$mode"
 done | sed "s#$tmp#<tmp>#g" >"$tmp/actual"
 
-failed=$syntax_failed
-if ((syntax_failed)); then
-    echo "FAILED: the $shell script does not pass the syntax check" >&2
+failed=$script_failed
+if ((script_failed)); then
+    echo "FAILED: the $shell script does not pass its checks" >&2
 fi
 
 # Only the cases of this run, from the expected file.
