@@ -117,9 +117,8 @@ done
 while IFS='|' read -r name reply mode real request line; do
     [[ -z $name || $name == \#* ]] && continue
     [[ $program == real && $real != real ]] && continue
-    # bash and PowerShell have no file they load on demand: their installed script is loaded
-    # like any other.
-    if [[ $mode == installed && ($shell == bash || $shell == powershell) ]]; then
+    # PowerShell has no file it loads on demand: its installed script is loaded like any other.
+    if [[ $mode == installed && $shell == powershell ]]; then
         mode=desc
     fi
     printf '%s\t%s\t%s\n' "$name" "$reply" "$line" >>"$tmp/cases-$mode"

@@ -14,6 +14,16 @@ cases=$1 mode=$2
 # shellcheck disable=SC1090 # the script under test
 case $mode in
 nodesc) source <(zarn completion bash --no-descriptions) ;;
+installed)
+    # bash-completion loads a user's completion from here when zarn is first completed: bash
+    # calls the default completion, which sources the file and asks for a retry (124).
+    mkdir -p ~/.local/share/bash-completion/completions
+    zarn completion bash >~/.local/share/bash-completion/completions/zarn
+    default=$(complete -p -D)
+    default=${default#*-F }
+    "${default%% *}" zarn "" zarn
+    echo "loaded on demand: $?"
+    ;;
 *) source <(zarn completion bash) ;;
 esac
 
