@@ -2,16 +2,18 @@
 // around it.
 //
 // A suite starts one server in SetUpTestSuite and stops it in TearDownTestSuite. A test gives
-// its home directory the client configuration with writeClientConfig(): the .gitconfig rewrites the
-// server's address (https://git.vesk.internal/) to 127.0.0.1 and the server's port and trusts the
-// server's fresh certificate, and its .curlrc connects curl there with the same trust. zarn itself
-// is not changed: it still names https://git.vesk.internal in every command and log line.
+// its home directory the client configuration for that server with connect(): the .gitconfig
+// rewrites the server's address (https://git.vesk.internal/) to 127.0.0.1 and the server's port
+// and trusts the server's fresh certificate, and the .curlrc connects curl there with the same
+// trust. zarn itself is not changed: it still names https://git.vesk.internal in every command
+// and log line.
 #pragma once
 
 #include "tests/harness.h"
 
 #include <gtest/gtest.h>
 
+#include <exception>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -69,12 +71,21 @@ private:
 // A suite sharing one server; each test starts from the original installer script.
 class WithGitServer : public ::testing::Test {
 protected:
-    static void SetUpTestSuite() { server_ = new GitServer(); }
+    static void SetUpTestSuite() {
+        try {
+            server_ = new GitServer();
+        } catch (const std::exception& e) {
+            ADD_FAILURE() << e.what();
+        }
+    }
     static void TearDownTestSuite() {
         delete server_;
         server_ = nullptr;
     }
-    void SetUp() override { server().restoreInstaller(); }
+    void SetUp() override {
+        ASSERT_NE(server_, nullptr) << "no git server";
+        server().restoreInstaller();
+    }
 
     static const GitServer& server() { return *server_; }
     // Gives home the client configuration for this suite's server.

@@ -25,7 +25,8 @@ class Update : public WithGitServer {
 protected:
     void SetUp() override {
         WithGitServer::SetUp();
-        connect(home.path());
+        if (!HasFatalFailure())
+            connect(home.path());
     }
 
     Result update(std::vector<std::pair<std::string, std::string>> env = {},
