@@ -22,7 +22,11 @@ installed)
     default=$(complete -p -D)
     default=${default#*-F }
     "${default%% *}" zarn "" zarn
-    echo "loaded on demand: $?"
+    status=$?
+    if ((status != 124)); then
+        echo "bash-completion's loader returned $status, not 124" >&2
+        exit 1
+    fi
     ;;
 *) source <(zarn completion bash) ;;
 esac
