@@ -44,7 +44,9 @@ powershell)
 esac
 
 tmp=$(mktemp -d)
+# A tmux server of the test's own, even when the test runs inside tmux.
 tmux_socket=$tmp/tmux.sock
+unset TMUX
 cleanup() {
     if [[ -S $tmux_socket ]]; then
         tmux -S "$tmux_socket" kill-server 2>/dev/null || :
@@ -141,51 +143,48 @@ screen() {
     done
     printf '%s\n' "${lines[@]}" "$cursor"
 }
-wait_for_file() {
+# Waits until the shell in tmux has set the terminal title to the given word. The title comes in
+# the same stream as everything the shell wrote before it, so tmux has drawn all of that too.
+wait_for_title() {
     local i
-    for ((i = 0; i < 500; i++)); do
-        [[ -e $1 ]] && return 0
-        sleep 0.02
+    for ((i = 0; i < 1000; i++)); do
+        [[ $(tmux -S "$tmux_socket" display -p -t t '#{pane_title}') == "$1" ]] && return 0
+        sleep 0.01
     done
     echo "the shell never reported $1" >&2
     screen >&2
     return 1
 }
+press() {
+    tmux -S "$tmux_socket" select-pane -t t -T waiting
+    tmux -S "$tmux_socket" send-keys -t t "$@"
+}
 
 # Types each case of a cases file into an interactive shell in tmux, presses Tab as often as the
 # case asks ("name TAB reply TAB line TAB presses"), and prints the screen. The shell's start-up
-# file binds two keys: ^Xd reports, by creating $tmp/term-done, that every key before it has
-# been handled; ^Xc empties the line and the screen, then reports through $tmp/term-cleared.
+# file binds two keys that set the terminal title once every key before them has been handled:
+# ^Xd to "done"; ^Xc to "cleared", after emptying the line and the screen.
 run_terminal() {
-    local cases=$1 suffix=$2 name reply line presses i previous current
+    local cases=$1 suffix=$2 name reply line presses i keys
     shift 2
     tmux -S "$tmux_socket" -f /dev/null new-session -d -s t -x 100 -y 30 \
         "cd $tmp/work && exec ${run_env[*]} $*"
-    rm -f "$tmp/term-cleared"
-    tmux -S "$tmux_socket" send-keys -t t C-x c
-    wait_for_file "$tmp/term-cleared"
+    press C-x c
+    wait_for_title cleared
     while IFS=$'\t' read -r name reply line presses; do
         # The stand-in logs these requests apart from the cases' own.
         echo "$name${suffix:+-terminal} $reply" >"$tmp/current"
-        rm -f "$tmp/term-done" "$tmp/term-cleared"
-        tmux -S "$tmux_socket" send-keys -t t -l "$line"
+        keys=()
         for ((i = 0; i < ${presses:-1}; i++)); do
-            tmux -S "$tmux_socket" send-keys -t t Tab
+            keys+=(Tab)
         done
-        tmux -S "$tmux_socket" send-keys -t t C-x d
-        wait_for_file "$tmp/term-done"
-        # tmux may still be drawing what the shell wrote last.
-        current=$(screen)
-        for ((i = 0; i < 100; i++)); do
-            previous=$current
-            sleep 0.02
-            current=$(screen)
-            [[ $current == "$previous" ]] && break
-        done
+        tmux -S "$tmux_socket" send-keys -t t -l "$line"
+        press "${keys[@]}" C-x d
+        wait_for_title "done"
         echo "### $name$suffix"
-        printf '%s\n' "$current"
-        tmux -S "$tmux_socket" send-keys -t t C-x c
-        wait_for_file "$tmp/term-cleared"
+        screen
+        press C-x c
+        wait_for_title cleared
     done <"$cases"
     tmux -S "$tmux_socket" kill-server
 }
@@ -204,8 +203,8 @@ run_zsh() {
         desc) echo 'source <(zarn completion zsh)' ;;
         nodesc) echo 'source <(zarn completion zsh --no-descriptions)' ;;
         esac
-        echo "__test_done() { : >| $tmp/term-done }"
-        echo "__test_clear() { BUFFER=''; zle -R -c; zle clear-screen; : >| $tmp/term-cleared }"
+        echo "__test_done() { print -n \$'\\e]2;done\\a' }"
+        echo "__test_clear() { BUFFER=''; zle -R -c; zle clear-screen; print -n \$'\\e]2;cleared\\a' }"
         echo "zle -N __test_done; zle -N __test_clear"
         echo "bindkey '^Xd' __test_done; bindkey '^Xc' __test_clear"
     } >"$zdot/.zshrc"
@@ -229,8 +228,8 @@ run_bash_terminal() {
         echo "PS1='\$ '"
         echo '. /usr/share/bash-completion/bash_completion'
         echo 'source <(zarn completion bash)'
-        echo "bind -x '\"\\C-xd\": : >| $tmp/term-done'"
-        echo "bind -x '\"\\C-xc\": READLINE_LINE=; printf \"\\e[H\\e[2J\"; : >| $tmp/term-cleared'"
+        echo "bind -x '\"\\C-xd\": printf \"\\e]2;done\\a\"'"
+        echo "bind -x '\"\\C-xc\": READLINE_LINE=; printf \"\\e[H\\e[2J\\e]2;cleared\\a\"'"
     } >"$tmp/bashrc"
     run_terminal "$tmp/cases-terminal" " (terminal)" "$shell_path --noprofile --rcfile $tmp/bashrc -i"
 }
