@@ -25,6 +25,8 @@ namespace {
 volatile sig_atomic_t childPid = 0;
 volatile sig_atomic_t interruptSignal = 0;
 
+constexpr int interruptSignals[] = {SIGINT, SIGTERM, SIGHUP};
+
 std::string signalName(int sig) {
     // strsignal in the C locale, with a lower-case first letter: "killed", "interrupt".
     std::string name = strsignal(sig);
@@ -170,13 +172,26 @@ std::optional<std::string> runChild(const ChildCommand& command, Capture& out) {
         argv.push_back(const_cast<char*>(arg.c_str()));
     argv.push_back(nullptr);
 
+    // An interrupt that arrives while the child is being started is held until the child is
+    // known, then passed on, so that none falls between the two.
+    sigset_t interrupts, saved;
+    sigemptyset(&interrupts);
+    for (int sig : interruptSignals)
+        sigaddset(&interrupts, sig);
+    ::sigprocmask(SIG_BLOCK, &interrupts, &saved);
     const pid_t pid = ::fork();
-    if (pid < 0)
-        return "fork/exec " + command.path + ": " + std::strerror(errno);
     if (pid == 0)
         startChild(command.path.c_str(), argv.data(), writeEnd.get(), reportWrite.get());
+    const int forkErrno = errno;
+    if (pid > 0) {
+        childPid = pid;
+        if (interruptSignal != 0)
+            ::kill(pid, interruptSignal);
+    }
+    ::sigprocmask(SIG_SETMASK, &saved, nullptr);
+    if (pid < 0)
+        return "fork/exec " + command.path + ": " + std::strerror(forkErrno);
 
-    childPid = pid;
     writeEnd.reset();
     reportWrite.reset();
 
@@ -227,8 +242,6 @@ std::optional<std::string> runChild(const ChildCommand& command, Capture& out) {
 
 namespace {
 
-constexpr int interruptSignals[] = {SIGINT, SIGTERM, SIGHUP};
-
 void onInterrupt(int sig, siginfo_t* info, void*) {
     if (interruptSignal == 0)
         interruptSignal = sig;
@@ -256,6 +269,7 @@ InterruptScope::InterruptScope() : saved_(std::make_unique<Saved>()) {
 }
 
 InterruptScope::~InterruptScope() {
+    interruptSignal = 0;
     for (std::size_t i = 0; i < std::size(interruptSignals); ++i)
         ::sigaction(interruptSignals[i], &saved_->old[i], nullptr);
 }

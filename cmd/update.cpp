@@ -38,12 +38,11 @@ bool sameDigest(std::string_view a, std::string_view b) {
 } // namespace
 
 void update() {
+    // An interrupt waits for the running child and then ends here, so the file never stays.
+    InterruptScope interrupts;
     platform::TempFile temp = platform::createTempFile();
     if (temp.error)
         fatal("failed to create a temporary file for the installer script: " + *temp.error);
-
-    // An interrupt waits for the running child and then ends here, so the file never stays.
-    InterruptScope interrupts;
     const auto stopIfInterrupted = [&] {
         if (interrupts.interrupted())
             fail(temp.path, "update interrupted; nothing was installed by zarn");
