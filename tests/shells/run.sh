@@ -214,7 +214,7 @@ run_zsh() {
 # A few cases in bash itself, with readline reading the keys, to show what the direct calls of
 # the driver leave to readline: the file-name fallback, the space after a word, the listing.
 # Tab is pressed again where bash lists only on the next press.
-bash_terminal_cases=(root:2 prefix:1 fetch:2 completion_bash:2 nospace:1 activehelp:2 flagvalue:3 flagvalue_empty:2)
+bash_terminal_cases=(root:2 prefix:1 fetch:2 completion_bash:2 nospace:1 activehelp:2 flagvalue:3 flagvalue_empty:2 colon:1)
 run_bash_terminal() {
     local entry name reply line
     : >"$tmp/cases-terminal"
