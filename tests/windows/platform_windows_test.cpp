@@ -4,6 +4,7 @@
 #include "cmd/workspace.h"
 
 #include "cli/desktop.h"
+#include "cli/system.h"
 
 #include "tests/windows/support.h"
 
@@ -13,6 +14,18 @@ namespace zarn {
 namespace {
 
 using wintest::TempDir;
+
+TEST(WindowsEnvironment, ValuesOfAnyLengthAsUtf8) {
+    for (std::size_t length : {0u, 1u, 255u, 256u, 257u, 30000u}) {
+        const std::string value = std::string(length / 2, 'x') + (length % 2 ? "\xC3\xA9" : "") +
+                                  std::string(length - length / 2 - (length % 2), 'y');
+        wintest::EnvScope env({{"ZARN_TEST_VALUE", value}});
+        EXPECT_EQ(cli::getEnv("ZARN_TEST_VALUE"), value) << length;
+        EXPECT_EQ(cli::getEnv("zarn_test_value"), value) << length; // names ignore case
+    }
+    wintest::EnvScope env({{"ZARN_TEST_VALUE", std::nullopt}});
+    EXPECT_EQ(cli::getEnv("ZARN_TEST_VALUE"), std::nullopt);
+}
 
 TEST(WindowsHome, FromUserProfileUnchanged) {
     {
