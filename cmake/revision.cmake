@@ -1,6 +1,8 @@
 # Writes the build information source: the settings of the build as key/value pairs, with
 # "vcs.revision" only when SOURCE_DIR is itself the top of a git checkout (not merely inside one).
 # The file is rewritten only when its text changes, so an unchanged revision rebuilds nothing.
+include(${CMAKE_CURRENT_LIST_DIR}/write_if_changed.cmake)
+
 set(revision "")
 set(modified "")
 find_program(GIT git)
@@ -35,10 +37,4 @@ const std::size_t buildSettingCount = sizeof buildSettings / sizeof buildSetting
 } // namespace zarn
 ")
 
-set(old "")
-if(EXISTS "${OUTPUT}")
-  file(READ "${OUTPUT}" old)
-endif()
-if(NOT old STREQUAL text)
-  file(WRITE "${OUTPUT}" "${text}")
-endif()
+write_if_changed("${OUTPUT}" "${text}")

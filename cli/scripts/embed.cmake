@@ -2,6 +2,8 @@
 # scripts stay readable files here and cost nothing to find at run time.
 #
 # Run with -DSOURCE_DIR=<this directory> -DOUTPUT=<file.cpp>.
+include(${CMAKE_CURRENT_LIST_DIR}/../../cmake/write_if_changed.cmake)
+
 set(delimiter "template")
 set(text "// Generated from the completion script templates in cli/scripts; do not edit.\n")
 string(APPEND text "#include <string_view>\n\nnamespace cli::completion_templates {\n\n")
@@ -16,11 +18,4 @@ foreach(template IN ITEMS bash.sh zsh.zsh fish.fish powershell.ps1)
   string(APPEND text "const std::string_view ${name} = R\"${delimiter}(${body})${delimiter}\";\n\n")
 endforeach()
 string(APPEND text "} // namespace cli::completion_templates\n")
-# Rewriting an unchanged file would rebuild its object for nothing.
-set(old "")
-if(EXISTS "${OUTPUT}")
-  file(READ "${OUTPUT}" old)
-endif()
-if(NOT old STREQUAL text)
-  file(WRITE "${OUTPUT}" "${text}")
-endif()
+write_if_changed("${OUTPUT}" "${text}")
