@@ -32,7 +32,8 @@ inline std::optional<std::string> write(Stream stream, std::string_view text) {
     return write(stream, std::span<const std::string_view>(&text, 1));
 }
 
-inline std::optional<std::string> write(Stream stream, std::initializer_list<std::string_view> pieces) {
+inline std::optional<std::string> write(Stream stream,
+                                        std::initializer_list<std::string_view> pieces) {
     return write(stream, std::span<const std::string_view>(pieces.begin(), pieces.size()));
 }
 

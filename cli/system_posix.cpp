@@ -20,7 +20,9 @@ void startProcess(int argc, char** argv) {
     std::signal(SIGPIPE, SIG_IGN);
 }
 
-const std::vector<std::string>& processArguments() { return arguments; }
+const std::vector<std::string>& processArguments() {
+    return arguments;
+}
 
 std::optional<std::string> write(Stream stream, std::span<const std::string_view> pieces) {
     const int fd = stream == Stream::out ? STDOUT_FILENO : STDERR_FILENO;
@@ -39,7 +41,8 @@ std::optional<std::string> write(Stream stream, std::span<const std::string_view
         if (n < 0) {
             if (errno == EINTR)
                 continue;
-            return std::string(stream == Stream::out ? "write /dev/stdout: " : "write /dev/stderr: ") +
+            return std::string(stream == Stream::out ? "write /dev/stdout: "
+                                                     : "write /dev/stderr: ") +
                    std::strerror(errno);
         }
         auto done = static_cast<std::size_t>(n);
@@ -60,6 +63,8 @@ std::optional<std::string> getEnv(const std::string& name) {
     return std::string(value);
 }
 
-void exitProcess(int status) { std::exit(status); }
+void exitProcess(int status) {
+    std::exit(status);
+}
 
 } // namespace cli

@@ -25,8 +25,8 @@ void clone() {
     // Every command is made (and git searched for) before the first one runs.
     std::vector<ChildCommand> commands;
     for (std::string_view repo : repos)
-        commands.push_back(makeCommand(
-            "git", {"clone", repositoryUrl(repo), repositoryDirectory(home, repo)}));
+        commands.push_back(
+            makeCommand("git", {"clone", repositoryUrl(repo), repositoryDirectory(home, repo)}));
     for (const ChildCommand& command : commands) {
         if (std::optional<std::string> err = runAndReport(command)) {
             log("Failed to run `" + describe(command) + "` with err " + *err);

@@ -2,6 +2,8 @@
 
 namespace zarn::platform {
 
-bool localTime(std::time_t when, std::tm& out) { return ::localtime_r(&when, &out) != nullptr; }
+bool localTime(std::time_t when, std::tm& out) {
+    return ::localtime_r(&when, &out) != nullptr;
+}
 
 } // namespace zarn::platform

@@ -28,15 +28,17 @@ std::span<char> Capture::spare() {
     if (chunks_.empty() || chunks_.back().used == chunks_.back().capacity) {
         const std::size_t capacity =
             chunks_.empty() ? first : std::min(chunks_.back().capacity * 2, largest);
-        chunks_.push_back({std::unique_ptr<char[], Release>(platform::allocateChunk(capacity),
-                                                             Release{capacity}),
-                           capacity, 0});
+        chunks_.push_back(
+            {std::unique_ptr<char[], Release>(platform::allocateChunk(capacity), Release{capacity}),
+             capacity, 0});
     }
     Chunk& last = chunks_.back();
     return {last.data.get() + last.used, last.capacity - last.used};
 }
 
-void Capture::Release::operator()(char* p) const { platform::releaseChunk(p, capacity); }
+void Capture::Release::operator()(char* p) const {
+    platform::releaseChunk(p, capacity);
+}
 
 void Capture::commit(std::size_t n) {
     chunks_.back().used += n;

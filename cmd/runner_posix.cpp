@@ -8,11 +8,11 @@
 #include <csignal>
 #include <cstdint>
 #include <cstring>
-#include <new>
 #include <fcntl.h>
-#include <sys/syscall.h>
+#include <new>
 #include <sys/mman.h>
 #include <sys/stat.h>
+#include <sys/syscall.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -102,8 +102,8 @@ char* allocateChunk(std::size_t size) {
     if (size < hugePage)
         return new char[size];
     // Map one large page more than asked and trim, so the chunk starts on a large-page boundary.
-    void* raw = ::mmap(nullptr, size + hugePage, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS,
-                       -1, 0);
+    void* raw = ::mmap(nullptr, size + hugePage, PROT_READ | PROT_WRITE,
+                       MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
     if (raw == MAP_FAILED)
         throw std::bad_alloc();
     const auto start = reinterpret_cast<std::uintptr_t>(raw);
@@ -274,6 +274,8 @@ InterruptScope::~InterruptScope() {
         ::sigaction(interruptSignals[i], &saved_->old[i], nullptr);
 }
 
-bool InterruptScope::interrupted() const { return interruptSignal != 0; }
+bool InterruptScope::interrupted() const {
+    return interruptSignal != 0;
+}
 
 } // namespace zarn

@@ -8,7 +8,9 @@
 namespace zarn {
 namespace {
 
-bool isSlash(char c, PathStyle style) { return c == '/' || (style == PathStyle::windows && c == '\\'); }
+bool isSlash(char c, PathStyle style) {
+    return c == '/' || (style == PathStyle::windows && c == '\\');
+}
 
 // The length of a Windows volume name at the start of path: "C:" or "\\host\share".
 std::size_t volumeLength(std::string_view path, PathStyle style) {
@@ -153,8 +155,12 @@ std::string repositoryUrl(std::string_view repo) {
     return url;
 }
 
-std::string devtoolsUrl() { return repositoryUrl("vesk-devtools"); }
+std::string devtoolsUrl() {
+    return repositoryUrl("vesk-devtools");
+}
 
-std::string installerScriptUrl() { return devtoolsUrl() + "/raw/branch/master/install.sh"; }
+std::string installerScriptUrl() {
+    return devtoolsUrl() + "/raw/branch/master/install.sh";
+}
 
 } // namespace zarn

@@ -30,7 +30,9 @@ std::optional<std::string> createDirectory(const std::string& path) {
     return std::string(std::strerror(errno));
 }
 
-std::string notDirectoryMessage() { return std::strerror(ENOTDIR); }
+std::string notDirectoryMessage() {
+    return std::strerror(ENOTDIR);
+}
 
 } // namespace platform
 

@@ -1,9 +1,9 @@
 // The built zarn, run as users run it: banner, fatal paths before any child runs.
 #include "tests/harness.h"
 
-#include <gtest/gtest.h>
 #include <ctime>
 #include <filesystem>
+#include <gtest/gtest.h>
 #include <regex>
 
 namespace zarn::test {
@@ -35,7 +35,8 @@ TEST(HomeDirectory, UnknownHomeIsFatalBeforeAnyChild) {
         EXPECT_EQ(unstamped(unset.err), "<stamp> $HOME is not defined\n");
         EXPECT_EQ(unset.status, 1);
 
-        Result empty = run({.args = {c.command}, .env = {{"PATH", path}, {"HOME", ""}}, .cwd = "/"});
+        Result empty =
+            run({.args = {c.command}, .env = {{"PATH", path}, {"HOME", ""}}, .cwd = "/"});
         EXPECT_EQ(empty.out, banner() + c.out);
         EXPECT_EQ(unstamped(empty.err), "<stamp> $HOME is not defined\n");
         EXPECT_EQ(empty.status, 1);
@@ -44,13 +45,15 @@ TEST(HomeDirectory, UnknownHomeIsFatalBeforeAnyChild) {
 }
 
 TEST(LogLines, StampIsLocalTime) {
-    Result r = run({.args = {"init"}, .env = {{"TZ", "UTC"}, {"PATH", "/nonexistent"}}, .unset = {"HOME"}});
+    Result r = run(
+        {.args = {"init"}, .env = {{"TZ", "UTC"}, {"PATH", "/nonexistent"}}, .unset = {"HOME"}});
     const std::time_t now = std::time(nullptr);
     std::tm tm{};
     gmtime_r(&now, &tm);
     char day[16];
     std::strftime(day, sizeof day, "%Y/%m/%d", &tm);
-    EXPECT_TRUE(std::regex_match(r.err, std::regex(std::string(day) + " \\d\\d:\\d\\d:\\d\\d \\$HOME is not defined\n")))
+    EXPECT_TRUE(std::regex_match(
+        r.err, std::regex(std::string(day) + " \\d\\d:\\d\\d:\\d\\d \\$HOME is not defined\n")))
         << r.err;
 }
 

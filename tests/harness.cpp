@@ -12,18 +12,22 @@
 #include <optional>
 #include <poll.h>
 #include <regex>
+#include <spawn.h>
 #include <sstream>
 #include <stdexcept>
-#include <spawn.h>
 #include <sys/wait.h>
 #include <thread>
 #include <unistd.h>
 
 namespace zarn::test {
 
-std::string zarnPath() { return ZARN_TEST_BINARY; }
+std::string zarnPath() {
+    return ZARN_TEST_BINARY;
+}
 
-std::string banner() { return "zarn commit hash: " + std::string(revision()) + "\n"; }
+std::string banner() {
+    return "zarn commit hash: " + std::string(revision()) + "\n";
+}
 
 std::string unstamped(std::string err) {
     static const std::regex stamp(R"((^|\n)\d{4}/\d\d/\d\d \d\d:\d\d:\d\d )");
@@ -156,7 +160,9 @@ Result start(const Invocation& invocation, const std::function<void(int pid)>* w
 
 } // namespace
 
-Result run(const Invocation& invocation) { return start(invocation, nullptr); }
+Result run(const Invocation& invocation) {
+    return start(invocation, nullptr);
+}
 
 Result run(const Invocation& invocation, const std::function<void(int pid)>& whileRunning) {
     return start(invocation, &whileRunning);

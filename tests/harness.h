@@ -17,11 +17,12 @@ struct Result {
 
 struct Invocation {
     std::vector<std::string> args = {};
-    std::vector<std::pair<std::string, std::string>> env = {}; // set on top of the pinned environment
+    std::vector<std::pair<std::string, std::string>> env =
+        {};                              // set on top of the pinned environment
     std::vector<std::string> unset = {}; // names removed from the pinned environment (e.g. "HOME")
-    std::string program = {};       // default: zarnPath()
-    std::string home = {};          // default: a fresh empty directory, removed afterwards
-    std::string cwd = {};           // default: the home directory
+    std::string program = {};            // default: zarnPath()
+    std::string home = {};               // default: a fresh empty directory, removed afterwards
+    std::string cwd = {};                // default: the home directory
 };
 
 // The pinned environment is HOME, LC_ALL=C, TZ=UTC and PATH=/usr/local/bin:/usr/bin:/bin;

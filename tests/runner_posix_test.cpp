@@ -95,7 +95,8 @@ TEST_F(Runner, ProgramSearch) {
         {"/usr/bin:/bin", "git-that-is-not-there",
          "exec: \"git-that-is-not-there\": executable file not found in $PATH"},
         {"", "sh", "exec: \"sh\": executable file not found in $PATH"},
-        {":/usr/bin", "tool", "exec: \"tool\": cannot run executable found relative to current directory"},
+        {":/usr/bin", "tool",
+         "exec: \"tool\": cannot run executable found relative to current directory"},
         {".", "tool", "exec: \"tool\": cannot run executable found relative to current directory"},
     };
     ASSERT_EQ(::chdir(dir.path().c_str()), 0);
@@ -119,7 +120,8 @@ TEST_F(Runner, ProgramSearch) {
 TEST_F(Runner, StartFailure) {
     test::TempDir dir;
     const std::string bad = dir.path() + "/bad";
-    test::writeFile(bad, "\x7f" "ELF not really");
+    test::writeFile(bad, "\x7f"
+                         "ELF not really");
     ::chmod(bad.c_str(), 0755);
     ::setenv("PATH", dir.path().c_str(), 1);
     ChildCommand command = makeCommand("bad", {});
@@ -136,12 +138,12 @@ TEST_F(Runner, ChildStartsClean) {
     sigaddset(&block, SIGUSR1);
     sigprocmask(SIG_BLOCK, &block, &old);
 
-    RunResult result = run(sh("ls /proc/$$/fd | tr '\\n' ' '; grep -E '^Sig(Ign|Blk)' /proc/$$/status"));
+    RunResult result =
+        run(sh("ls /proc/$$/fd | tr '\\n' ' '; grep -E '^Sig(Ign|Blk)' /proc/$$/status"));
     sigprocmask(SIG_SETMASK, &old, nullptr);
     ::close(leaked);
     EXPECT_FALSE(result.error);
-    EXPECT_EQ(result.output.str(),
-              "0 1 2 SigBlk:\t0000000000000000\nSigIgn:\t0000000000000000\n");
+    EXPECT_EQ(result.output.str(), "0 1 2 SigBlk:\t0000000000000000\nSigIgn:\t0000000000000000\n");
 }
 
 TEST(ExitStatus, Text) {

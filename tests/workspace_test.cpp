@@ -53,9 +53,9 @@ TEST(Workspace, RemoteAddresses) {
     EXPECT_EQ(repositoryUrl("imagery"), base + "/vesK/imagery");
     EXPECT_EQ(devtoolsUrl(), base + "/vesK/vesk-devtools");
     EXPECT_EQ(installerScriptUrl(), base + "/vesK/vesk-devtools/raw/branch/master/install.sh");
-    EXPECT_EQ(std::vector<std::string_view>(repos.begin(), repos.end()),
-              (std::vector<std::string_view>{"vesk-devtools", "imagery", "quenra-runtime",
-                                             "handbook"}));
+    EXPECT_EQ(
+        std::vector<std::string_view>(repos.begin(), repos.end()),
+        (std::vector<std::string_view>{"vesk-devtools", "imagery", "quenra-runtime", "handbook"}));
 }
 
 } // namespace

@@ -87,9 +87,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     }
 
     cli::Command root({.use = "zarn", .shortDescription = "zarn - the tool\nhttps://example"});
-    cli::Command fetch({.use = "fetch", .shortDescription = "fetch", .action = run.recorder("fetch")});
+    cli::Command fetch(
+        {.use = "fetch", .shortDescription = "fetch", .action = run.recorder("fetch")});
     cli::Command init({.use = "init", .shortDescription = "init", .action = run.recorder("init")});
-    cli::Command update({.use = "update", .shortDescription = "update", .action = run.recorder("update")});
+    cli::Command update(
+        {.use = "update", .shortDescription = "update", .action = run.recorder("update")});
     root.addCommand(fetch);
     root.addCommand(init);
     root.flags().addBool("toggle", 't', "Help message for toggle");
