@@ -134,7 +134,8 @@ TEST_F(WindowsEndToEnd, StartedFromTheDesktopShell) {
     EXPECT_EQ(r.code, 1u);
     EXPECT_EQ(firstLine(r.out).substr(0, 18), "zarn commit hash: ");
     EXPECT_EQ(r.out, firstLine(r.out));
-    EXPECT_EQ(r.err, cli::desktopStartMessage);
+    EXPECT_EQ(r.err,
+              "This is a command line tool.\n\nYou need to open cmd.exe and run it from there.\n");
 }
 
 } // namespace

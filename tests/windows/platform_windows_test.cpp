@@ -102,7 +102,8 @@ TEST(WindowsDesktopStart, MessageWaitAndStatusOnlyForTheDesktopShell) {
     wintest::Result r = wintest::start(wintest::childPath(), {"desktop", "explorer.exe"});
     EXPECT_EQ(r.code, 1u);
     EXPECT_EQ(r.out, "");
-    EXPECT_EQ(r.err, cli::desktopStartMessage);
+    EXPECT_EQ(r.err,
+              "This is a command line tool.\n\nYou need to open cmd.exe and run it from there.\n");
 
     r = wintest::start(wintest::childPath(), {"desktop", "Explorer.exe"});
     EXPECT_EQ(r.code, 0u);
