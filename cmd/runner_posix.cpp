@@ -2,6 +2,7 @@
 #include "cmd/runner.h"
 
 #include "cli/system.h"
+#include "cli/text.h"
 
 #include <atomic>
 #include <cerrno>
@@ -124,7 +125,7 @@ void releaseChunk(char* p, std::size_t size) {
 }
 
 Found findExecutable(const std::string& name) {
-    const std::string quoted = "exec: \"" + name + "\": ";
+    const std::string quoted = "exec: " + cli::quote(name) + ": ";
     if (name.find('/') != std::string::npos) {
         if (isExecutableFile(name))
             return {name, ""};

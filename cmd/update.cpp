@@ -8,26 +8,12 @@
 #include "cmd/workspace.h"
 
 #include "cli/system.h"
+#include "cli/text.h"
 
 #include <string>
 
 namespace zarn {
 namespace {
-
-bool sameDigest(std::string_view a, std::string_view b) {
-    if (a.size() != b.size())
-        return false;
-    for (std::size_t i = 0; i < a.size(); ++i) {
-        char x = a[i], y = b[i];
-        if (x >= 'A' && x <= 'Z')
-            x = static_cast<char>(x - 'A' + 'a');
-        if (y >= 'A' && y <= 'Z')
-            y = static_cast<char>(y - 'A' + 'a');
-        if (x != y)
-            return false;
-    }
-    return true;
-}
 
 // Removes the temporary file before ending the process through the fatal log.
 [[noreturn]] void fail(const std::string& tempPath, std::string_view message) {
@@ -58,7 +44,8 @@ void update() {
     platform::Digest digest = platform::sha256File(temp.path);
     if (digest.error)
         fail(temp.path, "failed to compute the digest of the installer script: " + *digest.error);
-    if (settings::installerDigest.empty() || !sameDigest(digest.hex, settings::installerDigest))
+    if (settings::installerDigest.empty() ||
+        cli::toLowerAscii(digest.hex) != cli::toLowerAscii(settings::installerDigest))
         fail(temp.path, "installer script digest mismatch: expected \"" +
                             std::string(settings::installerDigest) + "\", got \"" + digest.hex +
                             "\"; the script was not run");

@@ -2,34 +2,15 @@
 
 #include "cmd/workspace.h"
 
-#include <algorithm>
+#include "cli/text.h"
+
 #include <unordered_set>
 
 namespace zarn::windows {
 namespace {
 
-char lower(char c) {
-    return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
-}
-
-std::string lowered(std::string_view text) {
-    std::string out(text);
-    std::transform(out.begin(), out.end(), out.begin(), lower);
-    return out;
-}
-
 bool isSlash(char c) {
     return c == '\\' || c == '/';
-}
-
-std::string quotedName(std::string_view name) {
-    std::string out = "\"";
-    for (char c : name) {
-        if (c == '"' || c == '\\')
-            out += '\\';
-        out += c;
-    }
-    return out + "\"";
 }
 
 // The variable's name in a "NAME=value" entry. Hidden entries such as "=C:=C:\x" start with
@@ -51,7 +32,8 @@ std::vector<std::string> pathExtensions(const std::optional<std::string>& pathex
         if (end == std::string::npos)
             end = pathext->size();
         if (end > start) {
-            std::string ext = lowered(std::string_view(*pathext).substr(start, end - start));
+            std::string ext =
+                cli::toLowerAscii(std::string_view(*pathext).substr(start, end - start));
             if (ext[0] != '.')
                 ext.insert(ext.begin(), '.');
             exts.push_back(std::move(ext));
@@ -89,7 +71,7 @@ bool isAbsolutePath(std::string_view path) {
 }
 
 SearchResult searchExecutable(const std::string& name, const SearchInput& input) {
-    const std::string prefix = "exec: " + quotedName(name) + ": ";
+    const std::string prefix = "exec: " + cli::quote(name) + ": ";
     const SearchResult notFound{"", prefix + "executable file not found in %PATH%"};
     const SearchResult relative{
         "", prefix + "cannot run executable found relative to current directory"};
@@ -151,7 +133,7 @@ std::vector<std::string> childEnvironment(const std::vector<std::string>& entrie
     for (auto it = entries.rbegin(); it != entries.rend(); ++it) {
         if (it->find('=', 1) == std::string::npos)
             continue;
-        const std::string key = lowered(entryName(*it));
+        const std::string key = cli::toLowerAscii(entryName(*it));
         if (!seen.insert(key).second)
             continue;
         hasSystemRoot = hasSystemRoot || key == "systemroot";
