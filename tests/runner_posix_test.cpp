@@ -138,12 +138,17 @@ TEST_F(Runner, ChildStartsClean) {
     sigaddset(&block, SIGUSR1);
     sigprocmask(SIG_BLOCK, &block, &old);
 
-    RunResult result =
-        run(sh("ls /proc/$$/fd | tr '\\n' ' '; grep -E '^Sig(Ign|Blk)' /proc/$$/status"));
+    // Both children read their own state, with builtins only or directly after the exec, so
+    // nothing another process does meanwhile shows.
+    RunResult fds = run(sh("i=0; while [ $i -lt 256 ]; do [ -e /proc/self/fd/$i ] && "
+                           "printf '%s ' $i; i=$((i + 1)); done"));
+    RunResult signals = run(makeCommand("grep", {"-E", "^Sig(Ign|Blk)", "/proc/self/status"}));
     sigprocmask(SIG_SETMASK, &old, nullptr);
     ::close(leaked);
-    EXPECT_FALSE(result.error);
-    EXPECT_EQ(result.output.str(), "0 1 2 SigBlk:\t0000000000000000\nSigIgn:\t0000000000000000\n");
+    EXPECT_FALSE(fds.error);
+    EXPECT_EQ(fds.output.str(), "0 1 2 ");
+    EXPECT_FALSE(signals.error);
+    EXPECT_EQ(signals.output.str(), "SigBlk:\t0000000000000000\nSigIgn:\t0000000000000000\n");
 }
 
 TEST(ExitStatus, Text) {
